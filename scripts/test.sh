@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the Release suite, then the whole suite once more under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+jobs=$(nproc)
+export ALSOFT_DRIVERS=null SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+export CTEST_PARALLEL_LEVEL=$jobs
+for preset in release asan; do
+  echo "== $preset =="
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs" --timeout 600
+done
+echo "All tests passed."
