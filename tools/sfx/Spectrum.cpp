@@ -1,0 +1,140 @@
+#include "Spectrum.h"
+
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+#include "Wav.h"
+
+namespace ld::sfx {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kFft = 2048;
+constexpr double kLowHz = 40, kHighHz = 16000;
+
+void fft(std::vector<std::complex<double>>& a) {
+    const std::size_t n = a.size();
+    for (std::size_t i = 1, j = 0; i < n; ++i) {
+        std::size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(a[i], a[j]);
+    }
+    for (std::size_t len = 2; len <= n; len <<= 1) {
+        const double ang = -2 * kPi / static_cast<double>(len);
+        const std::complex<double> wl(std::cos(ang), std::sin(ang));
+        for (std::size_t i = 0; i < n; i += len) {
+            std::complex<double> w(1);
+            for (std::size_t j = 0; j < len / 2; ++j) {
+                const std::complex<double> u = a[i + j], v = a[i + j + len / 2] * w;
+                a[i + j] = u + v;
+                a[i + j + len / 2] = u - v;
+                w *= wl;
+            }
+        }
+    }
+}
+
+// Power spectrum of the window starting at `start` (Hann window, zero past the end).
+std::vector<double> power_at(const std::vector<float>& s, std::ptrdiff_t start) {
+    std::vector<std::complex<double>> a(kFft);
+    for (int i = 0; i < kFft; ++i) {
+        const std::ptrdiff_t k = start + i;
+        const double w = 0.5 - 0.5 * std::cos(2 * kPi * i / (kFft - 1));
+        a[i] = (k >= 0 && k < static_cast<std::ptrdiff_t>(s.size())) ? s[static_cast<std::size_t>(k)] * w : 0.0;
+    }
+    fft(a);
+    std::vector<double> p(kFft / 2);
+    for (int i = 0; i < kFft / 2; ++i) p[i] = std::norm(a[i]);
+    return p;
+}
+
+double band_edge(int b, int bands) {
+    return kLowHz * std::pow(kHighHz / kLowHz, static_cast<double>(b) / bands);
+}
+
+}  // namespace
+
+BandFrames band_frames(const std::vector<float>& samples, int bands, double hop_seconds) {
+    BandFrames out;
+    out.bands = bands;
+    out.hop_seconds = hop_seconds;
+    const auto hop = std::max<std::ptrdiff_t>(1, std::lround(hop_seconds * kSampleRate));
+    const double bin_hz = static_cast<double>(kSampleRate) / kFft;
+    for (std::ptrdiff_t start = -kFft / 2; start < static_cast<std::ptrdiff_t>(samples.size()) - kFft / 2;
+         start += hop) {
+        const std::vector<double> p = power_at(samples, start);
+        std::vector<double> row(bands);
+        for (int b = 0; b < bands; ++b) {
+            const double lo = band_edge(b, bands) / bin_hz, hi = band_edge(b + 1, bands) / bin_hz;
+            // Narrow low bands fall between bins: take at least the nearest bin.
+            auto i0 = static_cast<std::size_t>(lo);
+            auto i1 = std::max(i0 + 1, static_cast<std::size_t>(std::ceil(hi)));
+            i1 = std::min<std::size_t>(i1, p.size());
+            double sum = 0;
+            for (std::size_t i = i0; i < i1; ++i) sum += p[i];
+            row[b] = 10 * std::log10(sum / static_cast<double>(i1 - i0) + 1e-12);
+        }
+        out.frames.push_back(std::move(row));
+    }
+    return out;
+}
+
+std::vector<double> average_spectrum(const std::vector<float>& samples, int bands) {
+    const BandFrames f = band_frames(samples, bands, 0.02);
+    std::vector<double> avg(bands, 0.0);
+    for (const auto& row : f.frames)
+        for (int b = 0; b < bands; ++b) avg[b] += std::pow(10.0, row[b] / 10);
+    double mean = 0;
+    for (double& v : avg) {
+        v = 10 * std::log10(v / static_cast<double>(std::max<std::size_t>(1, f.frames.size())) + 1e-12);
+        mean += v;
+    }
+    mean /= bands;
+    for (double& v : avg) v -= mean;
+    return avg;
+}
+
+bool write_spectrogram_png(const std::string& path, const std::vector<float>& samples) {
+    const double seconds = static_cast<double>(samples.size()) / kSampleRate;
+    const int width = std::clamp(static_cast<int>(seconds * 200), 200, 1600);
+    const int wave_h = 64, spec_h = 256, height = wave_h + spec_h;
+    const BandFrames f = band_frames(samples, spec_h, seconds / width);
+    std::vector<unsigned char> img(static_cast<std::size_t>(width * height * 3), 0);
+    auto put = [&](int x, int y, double r, double g, double b) {
+        unsigned char* p = &img[static_cast<std::size_t>((y * width + x) * 3)];
+        p[0] = static_cast<unsigned char>(std::clamp(r, 0.0, 1.0) * 255);
+        p[1] = static_cast<unsigned char>(std::clamp(g, 0.0, 1.0) * 255);
+        p[2] = static_cast<unsigned char>(std::clamp(b, 0.0, 1.0) * 255);
+    };
+    const std::size_t per_col = std::max<std::size_t>(1, samples.size() / static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x) {
+        double pk = 0;
+        const std::size_t a = static_cast<std::size_t>(x) * per_col;
+        for (std::size_t i = a; i < std::min(samples.size(), a + per_col); ++i)
+            pk = std::max(pk, static_cast<double>(std::abs(samples[i])));
+        const int h = static_cast<int>(pk * (wave_h / 2 - 1));
+        for (int y = wave_h / 2 - h; y <= wave_h / 2 + h; ++y) put(x, y, 0.5, 0.9, 0.6);
+    }
+    double top = -200;
+    for (const auto& row : f.frames)
+        for (double v : row) top = std::max(top, v);
+    for (int x = 0; x < width && x < static_cast<int>(f.frames.size()); ++x) {
+        for (int b = 0; b < spec_h; ++b) {
+            const double v = std::clamp((f.frames[static_cast<std::size_t>(x)][b] - top + 80) / 80, 0.0, 1.0);
+            // Black, through purple and red, to yellow.
+            put(x, height - 1 - b, std::min(1.0, v * 1.6), std::max(0.0, v * 1.8 - 0.8),
+                std::max(0.0, std::sin(v * kPi) * 0.7));
+        }
+    }
+    for (double hz : {100.0, 1000.0, 10000.0}) {
+        const int b = static_cast<int>(std::log(hz / kLowHz) / std::log(kHighHz / kLowHz) * spec_h);
+        for (int x = 0; x < width; x += 4) put(x, height - 1 - b, 0.3, 0.6, 1.0);
+    }
+    return stbi_write_png(path.c_str(), width, height, 3, img.data(), width * 3) != 0;
+}
+
+}  // namespace ld::sfx
