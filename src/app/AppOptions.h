@@ -1,0 +1,35 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace ld {
+
+// What the command line asked for; shared by the window and the headless runner.
+struct AppOptions {
+    bool headless = false;
+    std::string scene;           // empty: the first scene of the build list
+    std::optional<long> frames;
+    std::optional<double> seconds;
+    double dt = 1.0 / 60.0;      // headless frame time
+    std::optional<uint64_t> seed;
+    std::string script;
+    std::string trace;
+    bool print_trace = false;
+    std::string store_dir;       // empty: LASTDAY_STORE_DIR, else the user's data folder
+    std::string content_dir;     // empty: the build's content folder
+    std::string asset_dir;
+    std::string log_file;
+    std::string screenshot;      // window: render, save the last frame as PNG, exit
+    bool show_frame_time = false;
+    int width = 0, height = 0;   // window size asked for on the command line
+    bool fullscreen = false;
+};
+
+// Parses argv; on a bad argument returns false with a message for the user.
+bool parse_app_options(int argc, char** argv, AppOptions& out, std::string& error);
+std::string app_usage();
+// The folder of the persistent store: the flag, then LASTDAY_STORE_DIR, then the data folder.
+std::string resolve_store_dir(const AppOptions& options);
+
+}  // namespace ld

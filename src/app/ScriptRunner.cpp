@@ -1,0 +1,178 @@
+#include "app/ScriptRunner.h"
+
+#include <cmath>
+#include <sstream>
+
+#include "platform/core/Aimable.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/io/SceneManager.h"
+
+namespace ld {
+
+bool parse_script(std::string_view text, const std::string& file, Script& out, std::string& error) {
+    out = Script{{}, file};
+    std::istringstream in{std::string(text)};
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) {
+        ++n;
+        if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        std::istringstream words(line);
+        std::string cmd;
+        if (!(words >> cmd)) continue;
+        ScriptCommand c;
+        c.line = n;
+        auto bad = [&](const std::string& why) {
+            error = file + ": line " + std::to_string(n) + ": " + why;
+            return false;
+        };
+        auto need_name = [&]() {
+            if (!(words >> c.name)) return false;
+            return true;
+        };
+        if (cmd == "wait") {
+            c.op = ScriptCommand::Op::Wait;
+            if (!(words >> c.number) || c.number < 0) return bad("\"wait\" needs a number of seconds");
+        } else if (cmd == "frames") {
+            c.op = ScriptCommand::Op::Frames;
+            if (!(words >> c.number) || c.number < 0 || std::floor(c.number) != c.number)
+                return bad("\"frames\" needs a whole number of frames");
+        } else if (cmd == "press" || cmd == "hold" || cmd == "release") {
+            c.op = cmd == "press" ? ScriptCommand::Op::Press
+                   : cmd == "hold" ? ScriptCommand::Op::Hold
+                                   : ScriptCommand::Op::Release;
+            if (!need_name()) return bad("\"" + cmd + "\" needs a button name");
+        } else if (cmd == "axis") {
+            c.op = ScriptCommand::Op::Axis;
+            if (!need_name() || !(words >> c.number)) return bad("\"axis\" needs a name and a value");
+        } else if (cmd == "key") {
+            c.op = ScriptCommand::Op::Key;
+            std::string state;
+            if (!need_name() || !(words >> state) || (state != "down" && state != "up"))
+                return bad("\"key\" needs a key name and down or up");
+            c.down = state == "down";
+        } else if (cmd == "aim") {
+            c.op = ScriptCommand::Op::Aim;
+            if (!need_name()) return bad("\"aim\" needs an object path");
+        } else if (cmd == "teleport") {
+            c.op = ScriptCommand::Op::Teleport;
+            if (!(words >> c.x >> c.y >> c.z)) return bad("\"teleport\" needs X Y Z");
+        } else if (cmd == "scene") {
+            c.op = ScriptCommand::Op::Scene;
+            if (!need_name()) return bad("\"scene\" needs a scene name");
+        } else if (cmd == "quit") {
+            c.op = ScriptCommand::Op::Quit;
+        } else {
+            return bad("unknown command \"" + cmd + "\"");
+        }
+        std::string extra;
+        if (words >> extra) return bad("unexpected \"" + extra + "\" after \"" + cmd + "\"");
+        out.commands.push_back(std::move(c));
+    }
+    return true;
+}
+
+void press_button(World& world, std::string_view name) {
+    if (Input::is_cross_platform_button(name))
+        world.input().cross_platform().press(name);
+    else
+        world.input().controls().press(name);
+}
+
+void hold_button(World& world, std::string_view name) { press_button(world, name); }
+
+void release_button(World& world, std::string_view name) {
+    if (Input::is_cross_platform_button(name))
+        world.input().cross_platform().release(name);
+    else
+        world.input().controls().release(name);
+}
+
+void step_with_taps(World& world, double dt, std::vector<std::string>& taps) {
+    world.step(dt);
+    for (const auto& t : taps) release_button(world, t);
+    taps.clear();
+}
+
+void aim_view(World& world, std::string_view object_path) {
+    Object* target = world.find(object_path);
+    if (!target) {
+        log_warn("aim: no object at \"", object_path, "\"");
+        return;
+    }
+    for (const auto& o : world.objects())
+        for (const auto& c : o->components())
+            if (auto* a = dynamic_cast<Aimable*>(c.get()); a && c->active_and_enabled()) {
+                a->aim_at(target->position());
+                return;
+            }
+    log_warn("aim: nothing in the scene owns the view");
+}
+
+void teleport_player(World& world, float x, float y, float z) {
+    Object* player = world.find_with_tag("Player");
+    if (!player) {
+        log_warn("teleport: no object tagged \"Player\"");
+        return;
+    }
+    player->set_position({x, y, z});
+}
+
+ScriptRunner::ScriptRunner(World& world, Script script, double dt)
+    : world_(world), script_(std::move(script)), dt_(dt) {}
+
+void ScriptRunner::execute(const ScriptCommand& c) {
+    using Op = ScriptCommand::Op;
+    switch (c.op) {
+        case Op::Wait:
+            // The frames whose time adds up to the wait, counting a last partial frame.
+            frames_left_ = static_cast<long>(std::ceil(c.number / dt_ - 1e-9));
+            break;
+        case Op::Frames: frames_left_ = static_cast<long>(c.number); break;
+        case Op::Press:
+            press_button(world_, c.name);
+            taps_.push_back(c.name);
+            break;
+        case Op::Hold: hold_button(world_, c.name); break;
+        case Op::Release: release_button(world_, c.name); break;
+        case Op::Axis: world_.input().controls().set_axis(c.name, static_cast<float>(c.number)); break;
+        case Op::Key:
+            if (c.down)
+                world_.input().keys().press(c.name);
+            else
+                world_.input().keys().release(c.name);
+            break;
+        case Op::Aim: aim_view(world_, c.name); break;
+        case Op::Teleport: teleport_player(world_, c.x, c.y, c.z); break;
+        case Op::Scene: world_.scenes().load(c.name); break;
+        case Op::Quit: quit_ = true; break;
+    }
+    if (world_.trace().on())
+        world_.trace().emit("script", {{"line", c.line}, {"file", script_.file}});
+}
+
+bool ScriptRunner::step() {
+    if (quit_) return false;
+    while (frames_left_ == 0 && next_ < script_.commands.size() && !quit_) execute(script_.commands[next_++]);
+    if (quit_) {
+        finished_ = true;
+        return false;
+    }
+    if (frames_left_ == 0) {
+        finished_ = true;
+        // Taps made by the last commands still get their frame.
+        if (!taps_.empty()) step_with_taps(world_, dt_, taps_);
+        return false;
+    }
+    step_with_taps(world_, dt_, taps_);
+    --frames_left_;
+    return true;
+}
+
+void ScriptRunner::run(long max_frames) {
+    for (long i = 0; i < max_frames && step(); ++i) {
+    }
+}
+
+}  // namespace ld

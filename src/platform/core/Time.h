@@ -1,0 +1,47 @@
+#pragma once
+#include <cstdint>
+#include <limits>
+
+namespace ld {
+
+// Game time: frame time and the game clock follow the time scale; the real clock does not.
+// Inside the fixed step (component fixed steps, the physics step and its callbacks) delta() is the
+// fixed step and time() the fixed clock, so per-step code reads the same wherever it runs.
+class Time {
+public:
+    static constexpr float kFixedStep = 0.02f;
+
+    float delta() const noexcept { return in_fixed_ ? kFixedStep * (scale_ > 0 ? 1.0f : 0.0f) : delta_; }
+    float fixed_delta() const noexcept { return kFixedStep; }
+    float unscaled_delta() const noexcept { return unscaled_delta_; }
+    double time() const noexcept { return in_fixed_ ? fixed_time_ : time_; }
+    double fixed_time() const noexcept { return fixed_time_; }
+    double real_time() const noexcept { return real_time_; }
+    float time_scale() const noexcept { return scale_; }
+    void set_time_scale(float s) noexcept { scale_ = s < 0 ? 0 : s; }
+    uint64_t frame() const noexcept { return frame_; }
+    bool in_fixed_step() const noexcept { return in_fixed_; }
+
+    // A frame's time is clamped to this, so a hitch does not become a burst of physics steps.
+    float max_delta() const noexcept { return max_delta_; }
+    void set_max_delta(float s) noexcept { max_delta_ = s; }
+
+    // Engine side.
+    void begin_frame(double real_dt);
+    // True while another fixed step is due; advances the fixed clock.
+    bool next_fixed_step();
+    void set_in_fixed(bool v) noexcept { in_fixed_ = v; }
+
+private:
+    float delta_ = 0.0f;
+    float unscaled_delta_ = 0.0f;
+    double time_ = 0.0;
+    double fixed_time_ = 0.0;
+    double real_time_ = 0.0;
+    float scale_ = 1.0f;
+    float max_delta_ = 1.0f / 3.0f;
+    uint64_t frame_ = 0;
+    bool in_fixed_ = false;
+};
+
+}  // namespace ld

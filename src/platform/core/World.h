@@ -1,0 +1,186 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/core/Object.h"
+#include "platform/core/Random.h"
+#include "platform/core/Scheduler.h"
+#include "platform/core/Service.h"
+#include "platform/core/Time.h"
+#include "platform/core/Trace.h"
+#include "platform/input/Input.h"
+#include "platform/io/Assets.h"
+
+namespace ld {
+
+class Store;
+class SceneManager;
+class Template;
+struct LoadIssue;
+
+struct WorldConfig {
+    std::string content_dir = LD_DEFAULT_CONTENT_DIR;
+    std::string asset_dir = LD_DEFAULT_ASSET_DIR;
+    std::string store_dir;  // empty: nothing is kept on disk
+    uint64_t seed = 1;
+    bool headless = true;   // no window, no GL, no sound device
+};
+
+// One running game: its objects, time, input, random numbers, calls and sequences, the trace,
+// the assets and the persistent store, and the engine services. Everything on one thread.
+class World {
+public:
+    explicit World(WorldConfig config = {});
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    const WorldConfig& config() const noexcept { return config_; }
+    Time& time() noexcept { return time_; }
+    const Time& time() const noexcept { return time_; }
+    Input& input() noexcept { return input_; }
+    Random& random() noexcept { return random_; }
+    Trace& trace() noexcept { return trace_; }
+    Scheduler& scheduler() noexcept { return scheduler_; }
+    Assets& assets() noexcept { return assets_; }
+    Store& store() noexcept { return *store_; }
+    SceneManager& scenes() noexcept { return *scenes_; }
+
+    // Services: made on first use unless added before.
+    template <class S>
+    S& service();
+    template <class S>
+    S* find_service() const;
+    template <class S, class... Args>
+    S& add_service(Args&&... args);
+
+    // Objects.
+    Object& create_object(std::string name = "Object", Object* parent = nullptr);
+    // A copy of a template's whole hierarchy, placed in the world (or under `parent`, locally).
+    Object* instantiate(const Template& t, Vec3 position, Quat rotation, Object* parent = nullptr);
+    Object* instantiate(const Template& t, Object* parent = nullptr);
+    // Destroyed at the end of this frame, or once `delay` seconds of game time have passed.
+    void destroy(Object& object, double delay = 0.0);
+    void destroy(Component& component);
+    // The object's root survives scene loads from now on.
+    void keep_across_scene_loads(Object& object);
+
+    const std::vector<std::unique_ptr<Object>>& objects() const noexcept { return objects_; }
+    template <class T>
+    T* find_object_of_type(bool include_inactive = false) const;
+    template <class T>
+    std::vector<T*> find_objects_of_type(bool include_inactive = false) const;
+    Object* find_with_tag(std::string_view tag) const;
+    std::vector<Object*> find_all_with_tag(std::string_view tag) const;
+    // "Player/Camera": a path of names from a root object; a bare name finds the first such root.
+    Object* find(std::string_view path) const;
+
+    // One frame of `real_dt` seconds: input, fixed steps, frame steps, calls and sequences,
+    // destruction, scene loads, drawing.
+    void step(double real_dt);
+
+    // Loaders build many objects before any of them is told anything: between begin_build and
+    // end_build new objects get no awake, enable or start; end_build then wakes them in order.
+    void begin_build();
+    void end_build();
+    bool building() const noexcept { return build_depth_ > 0; }
+
+    // Every problem found loading files, in order; each was also logged.
+    std::vector<LoadIssue>& load_issues() noexcept { return *issues_; }
+
+    // Engine side: scene loads.
+    void destroy_scene_objects();
+    void notify_scene_loaded();
+
+private:
+    friend class Object;
+    friend class Component;
+    void on_component_attached(Component& c);
+    void activate(Object& o);
+    void deactivate(Object& o);
+    void activate_component(Component& c);
+    void deactivate_component(Component& c);
+    void run_pending_starts();
+    void flush_destroyed();
+    void destroy_now(Object& o);
+    void destroy_component_now(Component& c);
+    void compact_lists();
+    template <class F>
+    void each_service(F&& f);
+
+    WorldConfig config_;
+    Time time_;
+    Input input_;
+    Random random_;
+    Trace trace_;
+    Scheduler scheduler_;
+    Assets assets_;
+    std::unique_ptr<Store> store_;
+    std::unique_ptr<SceneManager> scenes_;
+    std::unique_ptr<std::vector<LoadIssue>> issues_;
+    int trace_log_listener_ = 0;
+
+    std::vector<std::unique_ptr<Object>> objects_;
+    std::vector<Component*> updaters_, fixed_updaters_, late_updaters_;
+    std::vector<Ref<Component>> pending_start_;
+    std::vector<Ref<Object>> destroy_queue_;
+    std::vector<Ref<Component>> component_destroy_queue_;
+    struct Delayed {
+        Ref<Object> object;
+        double due;
+    };
+    std::vector<Delayed> delayed_destroys_;
+    std::vector<Object*> built_;
+    int build_depth_ = 0;
+    bool lists_dirty_ = false;
+
+    std::vector<std::pair<std::type_index, std::unique_ptr<Service>>> services_;
+};
+
+template <class S>
+S* World::find_service() const {
+    for (const auto& [type, s] : services_)
+        if (type == std::type_index(typeid(S))) return static_cast<S*>(s.get());
+    return nullptr;
+}
+
+template <class S, class... Args>
+S& World::add_service(Args&&... args) {
+    auto s = std::make_unique<S>(*this, std::forward<Args>(args)...);
+    S& ref = *s;
+    auto it = services_.begin();
+    while (it != services_.end() && it->second->order() <= ref.order()) ++it;
+    services_.emplace(it, std::type_index(typeid(S)), std::move(s));
+    return ref;
+}
+
+template <class S>
+S& World::service() {
+    if (S* s = find_service<S>()) return *s;
+    return add_service<S>();
+}
+
+template <class T>
+T* World::find_object_of_type(bool include_inactive) const {
+    for (const auto& o : objects_) {
+        if (o->destroy_pending_ || (!include_inactive && !o->active_in_scene_)) continue;
+        if (T* t = o->get_component<T>()) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> World::find_objects_of_type(bool include_inactive) const {
+    std::vector<T*> out;
+    for (const auto& o : objects_) {
+        if (o->destroy_pending_ || (!include_inactive && !o->active_in_scene_)) continue;
+        for (T* t : o->get_components<T>()) out.push_back(t);
+    }
+    return out;
+}
+
+}  // namespace ld

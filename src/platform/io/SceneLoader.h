@@ -1,0 +1,53 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/core/Math.h"
+
+namespace ld {
+
+class World;
+class Object;
+class Template;
+
+// A problem found in a file: which file, which object (its path), which field, and what is wrong.
+struct LoadIssue {
+    std::string file;
+    std::string object;
+    std::string field;
+    std::string message;
+    std::string to_string() const;
+};
+
+// Builds objects from scene and template files. Every problem is reported with its file, object
+// and field and then skipped: an unknown component is left out, a bad value keeps the field's
+// default, a reference to nothing reads as none. Nothing is ever fatal.
+class SceneLoader {
+public:
+    explicit SceneLoader(World& world);
+    ~SceneLoader();
+
+    // The objects of a scene file; returns its root objects (none when the file is unreadable).
+    std::vector<Object*> load_scene_file(const std::string& path);
+    std::vector<Object*> load_scene_text(std::string_view text, const std::string& file);
+    Object* instantiate(const Template& t, Object* parent);
+    Object* instantiate(const Template& t, Object* parent, Vec3 position, Quat rotation);
+
+    const std::vector<LoadIssue>& issues() const { return issues_; }
+
+    struct Impl;  // the builder, private to the loader's file
+
+private:
+    World& world_;
+    std::vector<LoadIssue> issues_;
+};
+
+// Reads a JSON file, reporting a syntax error with its line and column.
+bool read_json_file(const std::string& path, nlohmann::ordered_json& out, std::string& error);
+bool parse_json_text(std::string_view text, nlohmann::ordered_json& out, std::string& error);
+
+}  // namespace ld

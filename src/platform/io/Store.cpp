@@ -1,0 +1,195 @@
+#include "platform/io/Store.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Log.h"
+
+namespace ld {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+namespace {
+Store::FaultHook& fault_hook() {
+    static Store::FaultHook hook;
+    return hook;
+}
+void fault(Store::WriteStage stage) {
+    if (fault_hook()) fault_hook()(stage);
+}
+
+uint32_t fnv1a(std::string_view s) {
+    uint32_t h = 2166136261u;
+    for (const char c : s) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 16777619u;
+    }
+    return h;
+}
+
+std::string check_of(const Json& values) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%08x", fnv1a(values.dump()));
+    return buf;
+}
+
+bool write_all(int fd, const char* data, size_t n) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, data, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+bool sync_dir(const std::string& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+}  // namespace
+
+void Store::set_fault_hook(FaultHook hook) { fault_hook() = std::move(hook); }
+
+Store::Store(std::string dir) : dir_(std::move(dir)) {
+    if (dir_.empty()) return;
+    std::error_code ec;
+    fs::create_directories(dir_, ec);
+    file_ = (fs::path(dir_) / "store.json").string();
+    backup_ = file_ + ".bak";
+    load();
+}
+
+bool Store::read_file(const std::string& path, std::map<std::string, int32_t, std::less<>>& out,
+                      std::string& why) const {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        why = "missing";
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    Json doc = Json::parse(ss.str(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("values") || !doc["values"].is_object() ||
+        !doc.contains("check") || !doc["check"].is_string()) {
+        why = "not a store file (truncated or damaged)";
+        return false;
+    }
+    if (doc["check"].get<std::string>() != check_of(doc["values"])) {
+        why = "its check does not match its contents (damaged)";
+        return false;
+    }
+    out.clear();
+    for (auto it = doc["values"].begin(); it != doc["values"].end(); ++it) {
+        if (!it->is_number_integer()) {
+            why = "value of \"" + it.key() + "\" is not a whole number";
+            return false;
+        }
+        out.emplace(it.key(), static_cast<int32_t>(it->get<int64_t>()));
+    }
+    return true;
+}
+
+void Store::load() {
+    std::string why;
+    if (read_file(file_, values_, why)) return;
+    const bool missing = why == "missing";
+    if (!missing) {
+        // Keep the damaged file for a person to look at; never overwrite an earlier one.
+        std::string aside = file_ + ".damaged";
+        for (int n = 2; fs::exists(aside); ++n) aside = file_ + ".damaged-" + std::to_string(n);
+        std::error_code ec;
+        fs::rename(file_, aside, ec);
+        log_warn("store ", file_, ": ", why, "; kept aside as ", aside, ", using the last good copy");
+    }
+    std::string bwhy;
+    if (read_file(backup_, values_, bwhy)) {
+        if (missing) log_warn("store ", file_, " is missing; using the last good copy ", backup_);
+        return;
+    }
+    values_.clear();
+    if (!missing) log_warn("store ", backup_, ": ", bwhy, "; starting from an empty store");
+}
+
+int32_t Store::get_int(std::string_view key) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? 0 : it->second;
+}
+
+bool Store::has_key(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+void Store::set_int(std::string_view key, int32_t value) {
+    auto it = values_.find(key);
+    if (it != values_.end() && it->second == value) return;
+    values_[std::string(key)] = value;
+    write();
+}
+
+void Store::delete_key(std::string_view key) {
+    auto it = values_.find(key);
+    if (it == values_.end()) return;
+    values_.erase(it);
+    write();
+}
+
+void Store::delete_all() {
+    values_.clear();
+    write();
+}
+
+void Store::write() {
+    if (file_.empty()) return;
+    Json values = Json::object();
+    for (const auto& [k, v] : values_) values[k] = v;
+    Json doc = Json::object();
+    doc["version"] = 1;
+    doc["values"] = values;
+    doc["check"] = check_of(values);
+    const std::string data = doc.dump(1) + "\n";
+
+    const std::string tmp = file_ + ".tmp";
+    auto failed = [&](const char* what) {
+        log_warn("store ", file_, ": ", what, ": ", std::strerror(errno), "; the change is kept in memory only");
+        last_write_ok_ = false;
+    };
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return failed("cannot create the temporary file");
+    const size_t half = data.size() / 2;
+    bool ok = write_all(fd, data.data(), half);
+    fault(WriteStage::HalfWritten);
+    ok = ok && write_all(fd, data.data() + half, data.size() - half);
+    ok = ok && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok) return failed("cannot write the temporary file");
+    fault(WriteStage::Synced);
+    // The old file becomes the last good copy before the new one replaces it.
+    if (fs::exists(file_)) {
+        ::unlink(backup_.c_str());
+        if (::link(file_.c_str(), backup_.c_str()) != 0) {
+            std::error_code ec;
+            fs::copy_file(file_, backup_, fs::copy_options::overwrite_existing, ec);
+        }
+    }
+    fault(WriteStage::BackupLinked);
+    if (::rename(tmp.c_str(), file_.c_str()) != 0) return failed("cannot replace the store file");
+    fault(WriteStage::Replaced);
+    sync_dir(dir_);
+    last_write_ok_ = true;
+}
+
+}  // namespace ld
