@@ -1,5 +1,6 @@
 #include "Noise.h"
 
+#include <array>
 #include <cmath>
 
 namespace ld::tex {
@@ -24,9 +25,15 @@ double TileNoise::gradient(double u, double v, int pu, int pv) const {
     const double x = u * pu, y = v * pv;
     const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
     const double fx = x - x0, fy = y - y0;
+    // Sixteen evenly spread directions: a table instead of a sine per corner.
+    static const auto kDirs = [] {
+        std::array<std::array<double, 2>, 16> d{};
+        for (int i = 0; i < 16; ++i) d[i] = {std::cos(i * 0.39269908169872414), std::sin(i * 0.39269908169872414)};
+        return d;
+    }();
     auto dot = [&](int ix, int iy, double dx, double dy) {
-        const double a = hash(wrap(ix, pu), wrap(iy, pv)) * 6.283185307179586;
-        return std::cos(a) * dx + std::sin(a) * dy;
+        const auto& g = kDirs[static_cast<std::size_t>(hash(wrap(ix, pu), wrap(iy, pv)) * 16)];
+        return g[0] * dx + g[1] * dy;
     };
     const double n00 = dot(x0, y0, fx, fy), n10 = dot(x0 + 1, y0, fx - 1, fy);
     const double n01 = dot(x0, y0 + 1, fx, fy - 1), n11 = dot(x0 + 1, y0 + 1, fx - 1, fy - 1);
