@@ -1,0 +1,17 @@
+#pragma once
+// Turns the platform's raw events (touch, mouse, keyboard, gamepad) into the world's input: the
+// touches the interface hit-tests, and the virtual buttons and axes the game reads. The window's
+// main loop hands every event over and calls begin_frame() once before each world step.
+union SDL_Event;
+
+namespace ld {
+
+class World;
+
+void feed_platform_event(World& world, const SDL_Event& event);
+// Once a frame, before World::step: ends touches that lifted, keeps held keys and sticks applied.
+void begin_platform_input_frame(World& world);
+// The window lost focus: nothing may stay held.
+void release_platform_input(World& world);
+
+}  // namespace ld

@@ -1,0 +1,97 @@
+// Metal: brushed sheet with scratches and seams, and rusted metal.
+
+#include <algorithm>
+#include <cmath>
+
+#include "Pattern.h"
+
+namespace ld::tex {
+namespace {
+
+// Distance in texture units from (u, v) to a short scratch, measured on the torus so scratches
+// cross the texture's edges without a seam.
+double scratch_distance(double u, double v, double cu, double cv, double du, double dv) {
+    double px = u - cu, py = v - cv;
+    px -= std::round(px);
+    py -= std::round(py);
+    const double l = du * du + dv * dv;
+    const double h = std::clamp((px * du + py * dv) / l, -0.5, 0.5);
+    return std::hypot(px - du * h, py - dv * h);
+}
+
+Rgba brushed(const Settings& s, const TileNoise& n, double u, double v, int size) {
+    const Rgba base = s.colour("base"), light = s.colour("light");
+    const double streaks = n.fbm2(u, v, 1, 96, 4);
+    Rgba c = mix(base, light, 0.4 + 0.35 * streaks * s["brushing"] + 0.15 * n.fbm(u, v, 3, 3));
+    const int scratches = s.whole("scratches");
+    for (int i = 0; i < scratches; ++i) {
+        const double a = n.hash(i, 1, 11) * 3.1416, l = 0.03 + 0.12 * n.hash(i, 2, 11);
+        const double d = scratch_distance(u, v, n.hash(i, 3, 11), n.hash(i, 4, 11), std::cos(a) * l, std::sin(a) * l);
+        const double k = smooth(1.2 / size, 0.3 / size, d);
+        if (k > 0) c = mix(c, n.hash(i, 5, 11) < 0.5 ? scale(base, 0.6) : scale(light, 1.15), k * 0.7);
+    }
+    return c;
+}
+
+void paint_metal(Image& out, const Settings& s, const TileNoise& n) {
+    const int size = out.width(), seams = s.whole("seams");
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const double u = coord(x, size), v = coord(y, size);
+            Rgba c = brushed(s, n, u, v, size);
+            if (seams > 0) {
+                // Panel seams with a row of rivets beside each.
+                const double f = u * seams - std::floor(u * seams);
+                const double d = std::min(f, 1 - f) * size / seams;
+                c = scale(c, 0.55 + 0.45 * smooth(0.5, 2.5, d));
+                const double rv = v * 16 - std::floor(v * 16) - 0.5;
+                const double r = std::hypot((d - 0.025 * size) / size * 16 * 0.5, rv * 0.5) * size / 16;
+                if (r < 0.012 * size) c = scale(c, 1.15 - 0.5 * r / (0.012 * size));
+            }
+            out.at(x, y) = c;
+        }
+}
+
+void paint_rust(Image& out, const Settings& s, const TileNoise& n) {
+    const int size = out.width();
+    const Rgba rust = s.colour("rust"), deep = s.colour("deep");
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const double u = coord(x, size), v = coord(y, size);
+            const Rgba metal = brushed(s, n, u, v, size);
+            const double patch = 0.5 + 0.5 * n.fbm(u, v, 3, 6) + s["coverage"] - 0.5;
+            // Rust runs down: vertical streaks under the patches.
+            const double run = std::max(0.0, n.fbm2(u, v, 48, 2, 3)) * s["streaks"];
+            const double k = std::clamp(smooth(0.45, 0.6, patch) + run * 0.6, 0.0, 1.0);
+            Rgba r = mix(rust, deep, 0.5 + 0.5 * n.fbm(u, v, 24, 4));
+            const TileNoise::Cell pit = n.cells(u, v, 64);
+            r = scale(r, 1 - 0.35 * smooth(0.35, 0.1, pit.f1) * smooth(0.5, 0.7, patch));
+            out.at(x, y) = mix(metal, r, k);
+        }
+}
+
+std::vector<Setting> metal_settings(const char* base, const char* light) {
+    return {number("brushing", 0.6, 0, 1, "strength of the brushed streaks"),
+            number("scratches", 30, 0, 400, "number of scratches"),
+            colour("base", base, "the metal"),
+            colour("light", light, "the metal where it catches the light")};
+}
+
+}  // namespace
+
+Pattern metal_pattern() {
+    std::vector<Setting> s = metal_settings("#6d7176", "#a9adb2");
+    s.push_back(number("seams", 0, 0, 16, "riveted panel seams across the texture"));
+    return {"metal", "brushed sheet metal, optionally riveted panels", std::move(s), paint_metal};
+}
+
+Pattern rust_pattern() {
+    std::vector<Setting> s = metal_settings("#5f5a55", "#8a847c");
+    s.push_back(number("coverage", 0.55, 0, 1, "how much of the metal has rusted"));
+    s.push_back(number("streaks", 0.5, 0, 1, "rust running down"));
+    s.push_back(colour("rust", "#8b4a1f", "fresh orange rust"));
+    s.push_back(colour("deep", "#3f2112", "dark, flaking rust"));
+    return {"rust", "metal eaten by rust patches, pits and runs", std::move(s), paint_rust};
+}
+
+}  // namespace ld::tex
