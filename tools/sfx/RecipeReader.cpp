@@ -84,6 +84,21 @@ void Line::end() {
     if (!done()) fail(words_[pos_], "unexpected '" + words_[pos_] + "' after " + keyword());
 }
 
+namespace {
+
+// A comment is `#` at the start of a line or followed by a space; `#a0522d` is a colour.
+std::string_view strip_comment(std::string_view raw) {
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '#') continue;
+        const bool starts = raw.find_first_not_of(" \t") == i;
+        const bool spaced = i + 1 == raw.size() || raw[i + 1] == ' ' || raw[i + 1] == '\t';
+        if (starts || spaced) return raw.substr(0, i);
+    }
+    return raw;
+}
+
+}  // namespace
+
 std::vector<Line> read_lines(std::string_view text, const std::string& display_name) {
     std::vector<Line> lines;
     int number = 0;
@@ -93,8 +108,7 @@ std::vector<Line> read_lines(std::string_view text, const std::string& display_n
         if (stop == std::string_view::npos) stop = text.size();
         std::string_view raw = text.substr(start, stop - start);
         ++number;
-        if (const std::size_t hash = raw.find('#'); hash != std::string_view::npos)
-            raw = raw.substr(0, hash);
+        raw = strip_comment(raw);
         std::vector<std::string> words;
         std::size_t i = 0;
         while (i < raw.size()) {

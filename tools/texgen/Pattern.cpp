@@ -35,6 +35,8 @@ Setting colour(std::string name, const char* hex, std::string help) {
 
 Settings::Settings(const std::vector<Setting>& declared) {
     for (const Setting& s : declared) {
+        if (numbers_.count(s.name) || colours_.count(s.name))
+            throw std::logic_error("setting " + s.name + " is declared twice");
         if (s.is_colour) colours_[s.name] = s.colour;
         else numbers_[s.name] = s.value;
     }

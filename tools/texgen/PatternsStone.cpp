@@ -30,7 +30,7 @@ double stain(const TileNoise& n, double u, double v, double amount) {
 
 void paint_tiles(Image& out, const Settings& s, const TileNoise& n) {
     const int size = out.width(), count = s.whole("count");
-    const double grout_px = s["grout"] * size;
+    const double grout_px = s["joint"] * size;
     const Rgba t1 = s.colour("tile"), t2 = s.colour("tile2"), grout = s.colour("grout");
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
@@ -94,7 +94,7 @@ Pattern tiles_pattern() {
     return {"tiles",
             "square glazed tiles in grout",
             {number("count", 8, 1, 64, "tiles across the texture"),
-             number("grout", 0.006, 0, 0.05, "grout width, of the texture"),
+             number("joint", 0.006, 0, 0.05, "grout width, of the texture"),
              number("bevel", 0.01, 0, 0.05, "width of the rounded tile edge"),
              number("variation", 0.05, 0, 0.5, "brightness change from tile to tile"),
              number("checker", 0, 0, 1, "1: alternate the two tile colours"),

@@ -13,7 +13,7 @@ void paint_boards(Image& out, const Settings& s, const TileNoise& n) {
     const int count = s.whole("count"), joints = s.whole("joints");
     const bool vertical = s.whole("vertical") == 1;
     const double gap_px = s["gap"] * size, rings = s["rings"];
-    const Rgba light = s.colour("light"), dark = s.colour("dark"), gap = s.colour("gap");
+    const Rgba light = s.colour("light"), dark = s.colour("dark"), shadow = s.colour("shadow");
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             // `across` runs over the boards, `along` down their length.
@@ -46,7 +46,7 @@ void paint_boards(Image& out, const Settings& s, const TileNoise& n) {
                     if (r < 0.006 * size + 1) c = mix(c, Rgba{0.12f, 0.11f, 0.1f, 1}, smooth(0.006 * size + 1, 0.006 * size, r));
                 }
             }
-            out.at(x, y) = mix(c, gap, smooth(gap_px + 1, gap_px, d));
+            out.at(x, y) = mix(c, shadow, smooth(gap_px + 1, gap_px, d));
         }
 }
 
@@ -66,7 +66,7 @@ Pattern boards_pattern() {
              number("nails", 0, 0, 1, "1: two nail heads at each board end"),
              colour("light", "#8a6142", "the wood's light tone"),
              colour("dark", "#4a2f1d", "the wood's dark tone"),
-             colour("gap", "#120a06", "the gap between boards")},
+             colour("shadow", "#120a06", "the dark gap between boards")},
             paint_boards};
 }
 
