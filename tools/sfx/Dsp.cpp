@@ -90,6 +90,7 @@ double FormantBank::process(double x) {
 void ModeBank::set(const std::vector<double>& freqs, double pitch_scale, double decay,
                    double damping) {
     modes_.assign(freqs.size(), Biquad());
+    gains_.assign(freqs.size(), 1.0);
     const double f0 = freqs.front() * pitch_scale;
     for (std::size_t i = 0; i < freqs.size(); ++i) {
         const double f = freqs[i] * pitch_scale;
@@ -97,12 +98,15 @@ void ModeBank::set(const std::vector<double>& freqs, double pitch_scale, double 
         // A resonance whose envelope falls 60 dB in t60 has a bandwidth of 6.91 / (pi t60).
         const double q = std::clamp(f * kPi * t60 / 6.91, 0.5, 5000.0);
         modes_[i].set(Biquad::bandpass, f, q);
+        // A unit-peak band-pass answers a click with about 1/q; the square root of q brings long
+        // rings up to be heard without letting steady noise through them swamp the mix.
+        gains_[i] = std::sqrt(q);
     }
 }
 
 double ModeBank::process(double x) {
     double y = 0;
-    for (Biquad& m : modes_) y += m.process(x);
+    for (std::size_t i = 0; i < modes_.size(); ++i) y += gains_[i] * modes_[i].process(x);
     return y;
 }
 

@@ -64,6 +64,7 @@ public:
 
 private:
     std::vector<Biquad> modes_;
+    std::vector<double> gains_;
 };
 
 // Four noise colours from one white source.

@@ -85,16 +85,16 @@ BandFrames band_frames(const std::vector<float>& samples, int bands, double hop_
 
 std::vector<double> average_spectrum(const std::vector<float>& samples, int bands) {
     const BandFrames f = band_frames(samples, bands, 0.02);
-    std::vector<double> avg(bands, 0.0);
+    std::vector<double> avg(static_cast<std::size_t>(bands), 0.0);
     for (const auto& row : f.frames)
-        for (int b = 0; b < bands; ++b) avg[b] += std::pow(10.0, row[b] / 10);
-    double mean = 0;
+        for (int b = 0; b < bands; ++b) avg[static_cast<std::size_t>(b)] += std::pow(10.0, row[static_cast<std::size_t>(b)] / 10);
+    double top = -1e9;
     for (double& v : avg) {
         v = 10 * std::log10(v / static_cast<double>(std::max<std::size_t>(1, f.frames.size())) + 1e-12);
-        mean += v;
+        top = std::max(top, v);
     }
-    mean /= bands;
-    for (double& v : avg) v -= mean;
+    // Bands far below the loudest hold little but noise and would dominate any comparison.
+    for (double& v : avg) v = std::max(v - top, -40.0);
     return avg;
 }
 

@@ -15,7 +15,8 @@ struct BandFrames {
 };
 BandFrames band_frames(const std::vector<float>& samples, int bands, double hop_seconds);
 
-// The clip's long-term spectrum in dB per band, normalised to a mean of 0.
+// The clip's long-term spectrum in dB per band, relative to its loudest band and floored
+// 40 dB below it.
 std::vector<double> average_spectrum(const std::vector<float>& samples, int bands);
 
 // A picture of the clip: the waveform's envelope on top, the spectrogram below (time to the

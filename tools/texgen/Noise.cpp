@@ -53,7 +53,9 @@ double TileNoise::fbm2(double u, double v, int pu, int pv, int octaves) const {
 double TileNoise::layered(double u, double v, int pu, int pv, int octaves, double gain) const {
     double sum = 0, amp = 1, norm = 0;
     for (int o = 0; o < octaves; ++o) {
-        sum += amp * gradient(u, v, pu << o, pv << o);
+        // Each octave shifted, so the lattice lines of the octaves do not line up into creases;
+        // a shift keeps the noise periodic over the texture.
+        sum += amp * gradient(u + 0.371 * o, v + 0.613 * o, pu << o, pv << o);
         norm += amp;
         amp *= gain;
     }

@@ -27,8 +27,8 @@ Rgba brushed(const Settings& s, const TileNoise& n, double u, double v, int size
     for (int i = 0; i < scratches; ++i) {
         const double a = n.hash(i, 1, 11) * 3.1416, l = 0.03 + 0.12 * n.hash(i, 2, 11);
         const double d = scratch_distance(u, v, n.hash(i, 3, 11), n.hash(i, 4, 11), std::cos(a) * l, std::sin(a) * l);
-        const double k = smooth(1.2 / size, 0.3 / size, d);
-        if (k > 0) c = mix(c, n.hash(i, 5, 11) < 0.5 ? scale(base, 0.6) : scale(light, 1.15), k * 0.7);
+        const double k = smooth(0.9 / size, 0.2 / size, d);
+        if (k > 0) c = mix(c, n.hash(i, 5, 11) < 0.5 ? scale(base, 0.7) : scale(light, 1.1), k * 0.4);
     }
     return c;
 }
@@ -45,8 +45,9 @@ void paint_metal(Image& out, const Settings& s, const TileNoise& n) {
                 const double d = std::min(f, 1 - f) * size / seams;
                 c = scale(c, 0.55 + 0.45 * smooth(0.5, 2.5, d));
                 const double rv = v * 16 - std::floor(v * 16) - 0.5;
-                const double r = std::hypot((d - 0.025 * size) / size * 16 * 0.5, rv * 0.5) * size / 16;
-                if (r < 0.012 * size) c = scale(c, 1.15 - 0.5 * r / (0.012 * size));
+                const double r = std::hypot(d - 0.03 * size, rv * size / 16);
+                const double rivet = 0.008 * size;
+                if (r < rivet) c = scale(c, 1.2 - 0.5 * r / rivet);
             }
             out.at(x, y) = c;
         }
@@ -62,10 +63,12 @@ void paint_rust(Image& out, const Settings& s, const TileNoise& n) {
             const double patch = 0.5 + 0.5 * n.fbm(u, v, 3, 6) + s["coverage"] - 0.5;
             // Rust runs down: vertical streaks under the patches.
             const double run = std::max(0.0, n.fbm2(u, v, 48, 2, 3)) * s["streaks"];
-            const double k = std::clamp(smooth(0.45, 0.6, patch) + run * 0.6, 0.0, 1.0);
+            const double k = std::clamp(smooth(0.45, 0.6, patch) + run * 0.6 * smooth(0.3, 0.5, patch), 0.0, 1.0);
             Rgba r = mix(rust, deep, 0.5 + 0.5 * n.fbm(u, v, 24, 4));
-            const TileNoise::Cell pit = n.cells(u, v, 64);
-            r = scale(r, 1 - 0.35 * smooth(0.35, 0.1, pit.f1) * smooth(0.5, 0.7, patch));
+            // Pits in some cells only, deeper where the rust is thick.
+            const TileNoise::Cell pit = n.cells(u, v, 48);
+            const double pitted = n.hash(static_cast<int>(pit.id), 13) < 0.3 ? 1.0 : 0.0;
+            r = scale(r, 1 - 0.3 * pitted * smooth(0.25, 0.05, pit.f1) * smooth(0.55, 0.8, patch));
             out.at(x, y) = mix(metal, r, k);
         }
 }
