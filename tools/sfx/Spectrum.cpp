@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 
 #include "Wav.h"
 
@@ -15,40 +14,56 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kFft = 2048;
 constexpr double kLowHz = 40, kHighHz = 16000;
 
-void fft(std::vector<std::complex<double>>& a) {
-    const std::size_t n = a.size();
-    for (std::size_t i = 1, j = 0; i < n; ++i) {
-        std::size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
-        j ^= bit;
-        if (i < j) std::swap(a[i], a[j]);
-    }
-    for (std::size_t len = 2; len <= n; len <<= 1) {
-        const double ang = -2 * kPi / static_cast<double>(len);
-        const std::complex<double> wl(std::cos(ang), std::sin(ang));
-        for (std::size_t i = 0; i < n; i += len) {
-            std::complex<double> w(1);
-            for (std::size_t j = 0; j < len / 2; ++j) {
-                const std::complex<double> u = a[i + j], v = a[i + j + len / 2] * w;
-                a[i + j] = u + v;
-                a[i + j + len / 2] = u - v;
-                w *= wl;
-            }
+// Cosine and sine tables and the Hann window, computed once: a spectrogram takes thousands of
+// transforms.
+struct Tables {
+    std::vector<double> cos, sin, window;
+    std::vector<std::size_t> reversed;
+};
+
+const Tables& tables() {
+    static const Tables t = [] {
+        Tables v;
+        for (int i = 0; i < kFft / 2; ++i) {
+            v.cos.push_back(std::cos(2 * kPi * i / kFft));
+            v.sin.push_back(-std::sin(2 * kPi * i / kFft));
         }
-    }
+        for (int i = 0; i < kFft; ++i) v.window.push_back(0.5 - 0.5 * std::cos(2 * kPi * i / (kFft - 1)));
+        v.reversed.resize(kFft);
+        for (std::size_t i = 0, j = 0; i < static_cast<std::size_t>(kFft); ++i) {
+            v.reversed[i] = j;
+            std::size_t bit = kFft >> 1;
+            for (; j & bit; bit >>= 1) j ^= bit;
+            j ^= bit;
+        }
+        return v;
+    }();
+    return t;
 }
 
-// Power spectrum of the window starting at `start` (Hann window, zero past the end).
+// Power spectrum of the window starting at `start` (zero past the clip's ends): an in-place
+// radix-2 transform on separate real and imaginary arrays.
 std::vector<double> power_at(const std::vector<float>& s, std::ptrdiff_t start) {
-    std::vector<std::complex<double>> a(kFft);
-    for (int i = 0; i < kFft; ++i) {
-        const std::ptrdiff_t k = start + i;
-        const double w = 0.5 - 0.5 * std::cos(2 * kPi * i / (kFft - 1));
-        a[i] = (k >= 0 && k < static_cast<std::ptrdiff_t>(s.size())) ? s[static_cast<std::size_t>(k)] * w : 0.0;
+    const Tables& t = tables();
+    std::vector<double> re(kFft, 0.0), im(kFft, 0.0);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(kFft); ++i) {
+        const std::ptrdiff_t k = start + static_cast<std::ptrdiff_t>(i);
+        if (k >= 0 && k < static_cast<std::ptrdiff_t>(s.size()))
+            re[t.reversed[i]] = s[static_cast<std::size_t>(k)] * t.window[i];
     }
-    fft(a);
+    for (std::size_t len = 2; len <= static_cast<std::size_t>(kFft); len <<= 1) {
+        const std::size_t half = len / 2, stride = kFft / len;
+        for (std::size_t i = 0; i < static_cast<std::size_t>(kFft); i += len)
+            for (std::size_t j = 0; j < half; ++j) {
+                const double c = t.cos[j * stride], sn = t.sin[j * stride];
+                const std::size_t a = i + j, b = a + half;
+                const double vr = re[b] * c - im[b] * sn, vi = re[b] * sn + im[b] * c;
+                re[b] = re[a] - vr, im[b] = im[a] - vi;
+                re[a] += vr, im[a] += vi;
+            }
+    }
     std::vector<double> p(kFft / 2);
-    for (int i = 0; i < kFft / 2; ++i) p[i] = std::norm(a[i]);
+    for (std::size_t i = 0; i < p.size(); ++i) p[i] = re[i] * re[i] + im[i] * im[i];
     return p;
 }
 

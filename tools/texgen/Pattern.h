@@ -1,7 +1,7 @@
 #pragma once
 // A texture pattern: a painter for one kind of surface and the settings a recipe may give it.
 // Each setting is declared once, with its default, its range and a line of help; the recipe
-// reader checks against that list and the README's table is written from it.
+// reader checks against that list and `ld_texgen --patterns` prints it for the README.
 
 #include <map>
 #include <string>

@@ -13,9 +13,10 @@ const Rgba kCrack{0.16f, 0.14f, 0.12f, 1};
 // Dark thin lines along cell borders, only where a slow mask lets them through.
 double crack(const TileNoise& n, double u, double v, double amount, int size) {
     if (amount <= 0) return 0;
+    const double where = smooth(1 - amount, 1.05 - amount, 0.5 + 0.5 * n.fbm(u, v, 3, 3));
+    if (where <= 0) return 0;
     const TileNoise::Cell c = n.cells(u + 0.02 * n.fbm(u, v, 8, 2), v, 5);
     const double line = 1 - smooth(0, 1.5 / size * 5 * 2, c.f2 - c.f1);
-    const double where = smooth(1 - amount, 1.05 - amount, 0.5 + 0.5 * n.fbm(u, v, 3, 3));
     return line * where;
 }
 

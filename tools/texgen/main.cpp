@@ -1,7 +1,9 @@
 // ld_texgen: paints one texture (.tex) or interface sprite (.sprite) recipe to a PNG file, and
 // optionally writes its manifest entry.
 //   ld_texgen RECIPE OUT.png [--meta OUT.json]
+//   ld_texgen --patterns      prints every texture pattern's settings as a Markdown table
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -9,11 +11,39 @@
 #include <string>
 
 #include "Image.h"
+#include "Pattern.h"
 #include "RecipeReader.h"
 #include "SpriteRecipe.h"
 #include "TextureRecipe.h"
 
+namespace {
+
+void print_patterns() {
+    for (const ld::tex::Pattern& p : ld::tex::patterns()) {
+        std::cout << "`pattern " << p.name << "`: " << p.help << "\n\n| setting | default | range | meaning |\n|---|---|---|---|\n";
+        for (const ld::tex::Setting& s : p.settings) {
+            std::cout << "| `" << s.name << "` | ";
+            if (s.is_colour) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "#%02x%02x%02x", static_cast<int>(s.colour.r * 255 + 0.5f),
+                              static_cast<int>(s.colour.g * 255 + 0.5f), static_cast<int>(s.colour.b * 255 + 0.5f));
+                std::cout << "`" << hex << "` | colour";
+            } else {
+                std::cout << s.value << " | " << s.lo << " to " << s.hi;
+            }
+            std::cout << " | " << s.help << " |\n";
+        }
+        std::cout << "\n";
+    }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--patterns") {
+        print_patterns();
+        return 0;
+    }
     if (argc != 3 && !(argc == 5 && std::string(argv[3]) == "--meta")) {
         std::cerr << "usage: ld_texgen RECIPE.tex|RECIPE.sprite OUT.png [--meta OUT.json]\n";
         return 2;
