@@ -10,11 +10,16 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace ld::test {
 
 std::string asset_dir() { return LD_TEST_ASSET_DIR; }
 std::string recipe_dir() { return LD_TEST_RECIPE_DIR; }
+
+std::string temp_path(const std::string& name) {
+    return testing::TempDir() + "ld_assets_" + std::to_string(getpid()) + "_" + name;
+}
 
 const std::vector<ManifestEntry>& manifest() {
     static const std::vector<ManifestEntry> entries = [] {
@@ -104,7 +109,7 @@ Picture read_png(const std::string& path) {
 }
 
 RunResult run(const std::string& command) {
-    const std::string err_file = testing::TempDir() + "ld_assets_stderr.txt";
+    const std::string err_file = temp_path("stderr.txt");
     RunResult r;
     const int raw = std::system((command + " 2>" + err_file).c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -3,6 +3,7 @@
 // own rather than through the generators' code, so the checks do not share the generators' bugs.
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,12 @@ struct ManifestEntry {
 
 std::string asset_dir();
 std::string recipe_dir();
+// A path in the test temporary folder, unique to this process, so test programs running side by
+// side do not share files.
+std::string temp_path(const std::string& name);
+// gtest prints a parameter in test listings; the asset's name says enough.
+inline void PrintTo(const ManifestEntry& e, std::ostream* os) { *os << e.name; }
+
 const std::vector<ManifestEntry>& manifest();
 std::vector<ManifestEntry> manifest_of(const std::string& kind);
 

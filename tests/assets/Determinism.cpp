@@ -16,13 +16,15 @@ struct Case {
     const char* asset;   // under the asset folder
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.recipe; }
+
 class SameRecipe : public testing::TestWithParam<Case> {};
 
 TEST_P(SameRecipe, GivesTheSameBytesEveryRun) {
     const Case& c = GetParam();
     const std::string recipe = recipe_dir() + "/" + c.recipe;
     const std::string ext = std::filesystem::path(c.asset).extension().string();
-    const std::string a = testing::TempDir() + "ld_det_a" + ext, b = testing::TempDir() + "ld_det_b" + ext;
+    const std::string a = temp_path("a" + ext), b = temp_path("b" + ext);
     for (const std::string& out : {a, b}) {
         const RunResult r = run(std::string(c.tool) + " " + recipe + " " + out);
         ASSERT_EQ(r.status, 0) << r.err;

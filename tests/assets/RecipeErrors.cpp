@@ -23,7 +23,7 @@ struct Broken {
 };
 
 std::string write_temp(const std::string& name, const std::string& text) {
-    const std::string path = testing::TempDir() + name;
+    const std::string path = temp_path(name);
     std::ofstream(path, std::ios::trunc) << text;
     return path;
 }
@@ -92,8 +92,11 @@ TEST(RecipeErrors, SpriteRecipesNameTheLineAndFieldAlsoInsideAFragment) {
         expect_error(b, [&] { tex::draw_sprite(write_temp("broken.sprite", b.text)); });
 
     // A fault in an included fragment points into the fragment, not at the include.
-    const std::string fragment = write_temp("_broken_part.sprite", "size 32\n\ncircle 50 50 x fill #fff\n");
-    const std::string sprite = write_temp("uses_part.sprite", "# a sprite\ninclude _broken_part.sprite\n");
+    const std::filesystem::path dir = temp_path("fragments");
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "_broken_part.sprite", std::ios::trunc) << "size 32\n\ncircle 50 50 x fill #fff\n";
+    std::ofstream(dir / "uses_part.sprite", std::ios::trunc) << "# a sprite\ninclude _broken_part.sprite\n";
+    const std::string sprite = (dir / "uses_part.sprite").string();
     try {
         tex::draw_sprite(sprite);
         ADD_FAILURE() << "accepted a broken fragment";
@@ -121,7 +124,7 @@ TEST(RecipeErrors, AGeneratorGivenABrokenRecipeFailsNamingItAndWritesNothing) {
     for (const ToolCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string recipe = write_temp(c.name, c.text);
-        const std::string out = testing::TempDir() + c.name + ".out";
+        const std::string out = temp_path(std::string(c.name) + ".out");
         std::filesystem::remove(out);
         const RunResult r = run(std::string(c.tool) + " " + recipe + " " + out);
         EXPECT_EQ(r.status, 1);
