@@ -3,19 +3,23 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace ld::test {
 
-std::string asset_dir() { return LD_TEST_ASSET_DIR; }
-std::string recipe_dir() { return LD_TEST_RECIPE_DIR; }
+std::string asset_dir() {
+    return LD_TEST_ASSET_DIR;
+}
+std::string recipe_dir() {
+    return LD_TEST_RECIPE_DIR;
+}
 
 std::string temp_path(const std::string& name) {
     return testing::TempDir() + "ld_assets_" + std::to_string(getpid()) + "_" + name;
@@ -65,8 +69,13 @@ std::uint64_t hash_bytes(const std::vector<std::uint8_t>& bytes) {
 
 Wav parse_wav(const std::vector<std::uint8_t>& b) {
     auto u16 = [&](std::size_t i) { return static_cast<int>(b.at(i) | (b.at(i + 1) << 8)); };
-    auto u32 = [&](std::size_t i) { return static_cast<std::uint32_t>(u16(i)) | (static_cast<std::uint32_t>(u16(i + 2)) << 16); };
-    auto tag = [&](std::size_t i, const char* t) { return b.size() >= i + 4 && std::equal(t, t + 4, b.begin() + static_cast<std::ptrdiff_t>(i)); };
+    auto u32 = [&](std::size_t i) {
+        return static_cast<std::uint32_t>(u16(i)) | (static_cast<std::uint32_t>(u16(i + 2)) << 16);
+    };
+    auto tag = [&](std::size_t i, const char* t) {
+        return b.size() >= i + 4 &&
+               std::equal(t, t + 4, b.begin() + static_cast<std::ptrdiff_t>(i));
+    };
     if (!tag(0, "RIFF") || !tag(8, "WAVE")) throw std::runtime_error("not a RIFF WAVE file");
     if (u32(4) + 8 != b.size()) throw std::runtime_error("RIFF size does not match the file");
     Wav w;
@@ -90,7 +99,9 @@ Wav parse_wav(const std::vector<std::uint8_t>& b) {
     return w;
 }
 
-Wav read_wav(const std::string& path) { return parse_wav(read_bytes(path)); }
+Wav read_wav(const std::string& path) {
+    return parse_wav(read_bytes(path));
+}
 
 std::vector<float> Wav::as_float() const {
     std::vector<float> f;

@@ -21,7 +21,9 @@ std::string recipe_dir();
 // side do not share files.
 std::string temp_path(const std::string& name);
 // gtest prints a parameter in test listings; the asset's name says enough.
-inline void PrintTo(const ManifestEntry& e, std::ostream* os) { *os << e.name; }
+inline void PrintTo(const ManifestEntry& e, std::ostream* os) {
+    *os << e.name;
+}
 
 const std::vector<ManifestEntry>& manifest();
 std::vector<ManifestEntry> manifest_of(const std::string& kind);
@@ -39,7 +41,9 @@ Wav parse_wav(const std::vector<std::uint8_t>& bytes);
 struct Picture {
     int width = 0, height = 0, channels = 0;
     std::vector<std::uint8_t> px;  // as stored: RGB or RGBA
-    int at(int x, int y, int c) const { return px[static_cast<std::size_t>((y * width + x) * channels + c)]; }
+    int at(int x, int y, int c) const {
+        return px[static_cast<std::size_t>((y * width + x) * channels + c)];
+    }
     int alpha(int x, int y) const { return channels == 4 ? at(x, y, 3) : 255; }
 };
 Picture read_png(const std::string& path);

@@ -16,7 +16,9 @@ struct Case {
     const char* asset;   // under the asset folder
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.recipe; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.recipe;
+}
 
 class SameRecipe : public testing::TestWithParam<Case> {};
 
@@ -31,7 +33,8 @@ TEST_P(SameRecipe, GivesTheSameBytesEveryRun) {
     }
     const std::uint64_t built = hash_bytes(read_bytes(asset_dir() + "/" + c.asset));
     EXPECT_EQ(hash_bytes(read_bytes(a)), hash_bytes(read_bytes(b)));
-    EXPECT_EQ(hash_bytes(read_bytes(a)), built) << "the build's " << c.asset << " differs from a fresh run";
+    EXPECT_EQ(hash_bytes(read_bytes(a)), built)
+        << "the build's " << c.asset << " differs from a fresh run";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -39,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Case{LD_TEST_SFX_TOOL, "sfx/door.sfx", "sfx/door.wav"},
                     Case{LD_TEST_SFX_TOOL, "sfx/radioLoop.sfx", "sfx/radioLoop.wav"},
                     Case{LD_TEST_TEXGEN_TOOL, "textures/grass.tex", "textures/grass.png"},
-                    Case{LD_TEST_TEXGEN_TOOL, "textures/sprites/card3.sprite", "sprites/card3.png"}),
+                    Case{LD_TEST_TEXGEN_TOOL, "textures/sprites/card3.sprite",
+                         "sprites/card3.png"}),
     [](const testing::TestParamInfo<Case>& i) {
         return std::filesystem::path(i.param.recipe).stem().string();
     });

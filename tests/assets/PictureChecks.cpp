@@ -12,20 +12,25 @@ namespace ld::test {
 namespace {
 
 const std::vector<std::string> kTextures = {"wood_planks", "floorboards", "tiles", "wallpaper",
-                                            "plaster", "concrete", "metal", "rust", "fabric",
-                                            "grass", "dirt"};
+                                            "plaster",     "concrete",    "metal", "rust",
+                                            "fabric",      "grass",       "dirt"};
 // One round button per action and per kind of device button (tools/README.md maps the virtual
 // button names onto these).
 const std::vector<std::string> kButtons = {
-    "take", "drop", "hide", "crouch", "getup", "trap", "door", "unlock", "card", "cut", "gear",
-    "valve", "wrench", "lever", "crank", "pump", "craft", "saw", "rip", "nail", "guillotine",
-    "melon", "tape", "tv", "piano", "radio", "bat", "crossbow", "knife", "mask", "unmask", "jump"};
+    "take",  "drop",  "hide", "crouch",   "getup",      "trap",  "door",   "unlock",
+    "card",  "cut",   "gear", "valve",    "wrench",     "lever", "crank",  "pump",
+    "craft", "saw",   "rip",  "nail",     "guillotine", "melon", "tape",   "tv",
+    "piano", "radio", "bat",  "crossbow", "knife",      "mask",  "unmask", "jump"};
 const std::vector<std::string> kOtherSprites = {
-    "crosshair", "crosshair_big", "joystick_base", "joystick_knob", "trap_circle",
-    "blood_screen", "blood_trap", "blood_decal", "gas_mask", "fade", "key", "icon"};
+    "crosshair",  "crosshair_big", "joystick_base", "joystick_knob", "trap_circle", "blood_screen",
+    "blood_trap", "blood_decal",   "gas_mask",      "fade",          "key",         "icon"};
 
-Picture sprite(const std::string& name) { return read_png(asset_dir() + "/sprites/" + name + ".png"); }
-Picture texture(const std::string& name) { return read_png(asset_dir() + "/textures/" + name + ".png"); }
+Picture sprite(const std::string& name) {
+    return read_png(asset_dir() + "/sprites/" + name + ".png");
+}
+Picture texture(const std::string& name) {
+    return read_png(asset_dir() + "/textures/" + name + ".png");
+}
 
 double luma(const Picture& p, int x, int y) {
     return 0.3 * p.at(x, y, 0) + 0.59 * p.at(x, y, 1) + 0.11 * p.at(x, y, 2);
@@ -106,11 +111,14 @@ TEST(Sprites, TheCrosshairsAreCentredAndTheBigOneIsBigger) {
         double w = 0;
         cx = cy = extent = 0;
         for (int y = 0; y < p.height; ++y)
-            for (int x = 0; x < p.width; ++x) w += p.alpha(x, y), cx += p.alpha(x, y) * (x + 0.5), cy += p.alpha(x, y) * (y + 0.5);
+            for (int x = 0; x < p.width; ++x)
+                w += p.alpha(x, y), cx += p.alpha(x, y) * (x + 0.5),
+                    cy += p.alpha(x, y) * (y + 0.5);
         cx /= w, cy /= w;
         for (int y = 0; y < p.height; ++y)
             for (int x = 0; x < p.width; ++x)
-                if (p.alpha(x, y) > 128) extent = std::max(extent, std::hypot(x + 0.5 - cx, y + 0.5 - cy) / p.width);
+                if (p.alpha(x, y) > 128)
+                    extent = std::max(extent, std::hypot(x + 0.5 - cx, y + 0.5 - cy) / p.width);
     };
     double nx, ny, ne, bx, by, be;
     const Picture normal = sprite("crosshair"), big = sprite("crosshair_big");
@@ -164,14 +172,16 @@ TEST(Sprites, TheTenCardsShareASizeAndDiffer) {
         EXPECT_EQ(cards[i].width, cards[0].width);
         EXPECT_EQ(cards[i].height, cards[0].height);
         EXPECT_GT(cards[i].height, cards[i].width) << "cards stand upright";
-        for (std::size_t j = 0; j < i; ++j) EXPECT_GT(difference(cards[i], cards[j]), 3.0) << i + 1 << " and " << j + 1;
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_GT(difference(cards[i], cards[j]), 3.0) << i + 1 << " and " << j + 1;
     }
 }
 
 TEST(Sprites, TheTrapCircleIsARingWithAClearMiddle) {
     const Picture p = sprite("trap_circle");
     EXPECT_LT(p.alpha(p.width / 2, p.height / 2), 10);
-    EXPECT_GT(p.alpha(p.width / 2, p.height / 10), 200) << "the ring at the top, where filling starts";
+    EXPECT_GT(p.alpha(p.width / 2, p.height / 10), 200)
+        << "the ring at the top, where filling starts";
 }
 
 }  // namespace

@@ -37,7 +37,8 @@ void expect_error(const Broken& b, F&& load) {
     } catch (const recipe::Error& e) {
         EXPECT_EQ(e.line(), b.line) << e.what();
         EXPECT_EQ(e.field(), b.field) << e.what();
-        EXPECT_NE(std::string(e.what()).find(e.file() + ":" + std::to_string(b.line) + ":"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find(e.file() + ":" + std::to_string(b.line) + ":"),
+                  std::string::npos);
     }
 }
 
@@ -53,14 +54,17 @@ TEST(RecipeErrors, SoundRecipesNameTheLineAndField) {
         {"no category", "length 1\nlayer a\n  source sine\n", 3, "category"},
         {"no layer", "category effects\nlength 1\n", 2, "layer"},
         {"unknown wave", "category effects\nlength 1\nlayer a\n  source sawtooth\n", 4, "wave"},
-        {"unknown layer setting", "category effects\nlength 1\nlayer a\n  colour red\n", 4, "colour"},
-        {"unknown option", "category effects\nlength 1\nlayer a\n  filter lowpass 500 qq 2\n", 4, "qq"},
+        {"unknown layer setting", "category effects\nlength 1\nlayer a\n  colour red\n", 4,
+         "colour"},
+        {"unknown option", "category effects\nlength 1\nlayer a\n  filter lowpass 500 qq 2\n", 4,
+         "qq"},
         {"bad note", "category effects\nlength 1\nlayer a\n  notes c4 h4\n", 4, "note"},
         {"starts after the end", "category effects\nlength 1\nlayer a\n  at 1\n", 4, "at"},
         {"missing value", "category effects\nlength 1\nlayer a\n  env attack\n", 4, "attack"},
         {"words left over", "category effects\nlength 1\nlayer a\n  gain 3 dB\n", 4, "dB"},
         {"loop not a loop", "category loops\nlength 1\nlayer a\n", 3, "use"},
-        {"comment hides nothing", "category effects # ok\nlength 1 # ok\nlayer a\n  pitch 9x\n", 4, "pitch"},
+        {"comment hides nothing", "category effects # ok\nlength 1 # ok\nlayer a\n  pitch 9x\n", 4,
+         "pitch"},
     };
     for (const Broken& b : cases) expect_error(b, [&] { sfx::parse_clip(b.text, "broken.sfx"); });
 }
@@ -94,8 +98,10 @@ TEST(RecipeErrors, SpriteRecipesNameTheLineAndFieldAlsoInsideAFragment) {
     // A fault in an included fragment points into the fragment, not at the include.
     const std::filesystem::path dir = temp_path("fragments");
     std::filesystem::create_directories(dir);
-    std::ofstream(dir / "_broken_part.sprite", std::ios::trunc) << "size 32\n\ncircle 50 50 x fill #fff\n";
-    std::ofstream(dir / "uses_part.sprite", std::ios::trunc) << "# a sprite\ninclude _broken_part.sprite\n";
+    std::ofstream(dir / "_broken_part.sprite", std::ios::trunc)
+        << "size 32\n\ncircle 50 50 x fill #fff\n";
+    std::ofstream(dir / "uses_part.sprite", std::ios::trunc)
+        << "# a sprite\ninclude _broken_part.sprite\n";
     const std::string sprite = (dir / "uses_part.sprite").string();
     try {
         tex::draw_sprite(sprite);
@@ -115,11 +121,12 @@ TEST(RecipeErrors, AGeneratorGivenABrokenRecipeFailsNamingItAndWritesNothing) {
         const char* expected;
     };
     const ToolCase cases[] = {
-        {LD_TEST_SFX_TOOL, "broken_clip.sfx", "category effects\nlength 1\nlayer a\n  source sine\n  pitch x\n",
-         ":5: error: 'pitch'"},
-        {LD_TEST_TEXGEN_TOOL, "broken_tex.tex", "pattern boards\ncount 4\nshadow black\n", ":3: error: 'shadow'"},
-        {LD_TEST_TEXGEN_TOOL, "broken_sprite.sprite", "size 64\ncircle 50 50 10 fill #fff\nring 1 2 3\n",
-         ":3: error: 'ring'"},
+        {LD_TEST_SFX_TOOL, "broken_clip.sfx",
+         "category effects\nlength 1\nlayer a\n  source sine\n  pitch x\n", ":5: error: 'pitch'"},
+        {LD_TEST_TEXGEN_TOOL, "broken_tex.tex", "pattern boards\ncount 4\nshadow black\n",
+         ":3: error: 'shadow'"},
+        {LD_TEST_TEXGEN_TOOL, "broken_sprite.sprite",
+         "size 64\ncircle 50 50 10 fill #fff\nring 1 2 3\n", ":3: error: 'ring'"},
     };
     for (const ToolCase& c : cases) {
         SCOPED_TRACE(c.name);

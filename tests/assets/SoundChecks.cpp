@@ -20,18 +20,61 @@ namespace {
 
 // Every clip the game's code and scenes name: the sound bank's fields, then the sounds that
 // play on sources of their own (player, hunter, menu, devices, the house).
-const std::vector<std::string> kSoundBank = {
-    "crouchSniff", "drawer", "metalCabinetOpen", "metalCabinetClose", "cabinet", "fridgeDoor",
-    "carOpen", "carClose", "takeItem", "DropItem", "bed", "door", "scream", "taunt1", "taunt3",
-    "chase", "hit", "dayEffect", "gearClick", "safeOpen", "closetDoor", "siphonSfx",
-    "waterFoodStep", "cough", "pianoFX", "tape", "tvJumpscare", "cardAccess", "bigCaseOpen",
-    "caseClose", "caseCreak", "guillotine", "screwdriver", "unLock", "craft", "garageDoor",
-    "lever", "gateOpen", "cut", "sawWood", "enterCar", "exitCar", "woodCreack", "monsterDie",
-    "crossbowSwing", "batSwing", "bearTrap", "hearthBeat", "valveTurn", "wrench", "hitBat"};
+const std::vector<std::string> kSoundBank = {"crouchSniff",
+                                             "drawer",
+                                             "metalCabinetOpen",
+                                             "metalCabinetClose",
+                                             "cabinet",
+                                             "fridgeDoor",
+                                             "carOpen",
+                                             "carClose",
+                                             "takeItem",
+                                             "DropItem",
+                                             "bed",
+                                             "door",
+                                             "scream",
+                                             "taunt1",
+                                             "taunt3",
+                                             "chase",
+                                             "hit",
+                                             "dayEffect",
+                                             "gearClick",
+                                             "safeOpen",
+                                             "closetDoor",
+                                             "siphonSfx",
+                                             "waterFoodStep",
+                                             "cough",
+                                             "pianoFX",
+                                             "tape",
+                                             "tvJumpscare",
+                                             "cardAccess",
+                                             "bigCaseOpen",
+                                             "caseClose",
+                                             "caseCreak",
+                                             "guillotine",
+                                             "screwdriver",
+                                             "unLock",
+                                             "craft",
+                                             "garageDoor",
+                                             "lever",
+                                             "gateOpen",
+                                             "cut",
+                                             "sawWood",
+                                             "enterCar",
+                                             "exitCar",
+                                             "woodCreack",
+                                             "monsterDie",
+                                             "crossbowSwing",
+                                             "batSwing",
+                                             "bearTrap",
+                                             "hearthBeat",
+                                             "valveTurn",
+                                             "wrench",
+                                             "hitBat"};
 const std::vector<std::string> kOwnSources = {
-    "playerStep1", "playerStep2", "playerStep3", "playerStep4", "playerJump", "playerLand",
-    "hunterStep1", "hunterStep2", "hunterStep3", "menuClick", "menuStart",
-    "tvLoop", "radioLoop", "wellWinding", "houseAmbience"};
+    "playerStep1", "playerStep2", "playerStep3", "playerStep4", "playerJump",
+    "playerLand",  "hunterStep1", "hunterStep2", "hunterStep3", "menuClick",
+    "menuStart",   "tvLoop",      "radioLoop",   "wellWinding", "houseAmbience"};
 const std::vector<std::string> kLoops = {"tvLoop", "radioLoop", "wellWinding", "houseAmbience"};
 
 constexpr double kSr = 44100;
@@ -146,7 +189,8 @@ TEST_P(EveryClip, StartsAndEndsWithoutAClick) {
     }
     // A loop plays end to start: the jump across the seam must look like any other step.
     std::vector<double> steps;
-    for (std::size_t i = 1; i < s_.size(); ++i) steps.push_back(std::abs(double(s_[i]) - s_[i - 1]));
+    for (std::size_t i = 1; i < s_.size(); ++i)
+        steps.push_back(std::abs(double(s_[i]) - s_[i - 1]));
     std::sort(steps.begin(), steps.end());
     const double typical_large = steps[steps.size() * 999 / 1000];
     EXPECT_LE(std::abs(double(s_.front()) - s_.back()), typical_large);
@@ -178,9 +222,11 @@ Fingerprint fingerprint(const std::vector<float>& s) {
 // Near-duplicates: the same half-octave spectrum within 1.2 dB per band on average, the same
 // length within 10% and the same loudness contour. The same recipe rendered with other noise
 // stays within about 1 dB; the closest pairs of different clips are about 2 dB apart.
-bool near_duplicate(const Fingerprint& a, const Fingerprint& b, double* spectral_distance = nullptr) {
+bool near_duplicate(const Fingerprint& a, const Fingerprint& b,
+                    double* spectral_distance = nullptr) {
     double d = 0;
-    for (std::size_t i = 0; i < a.spectrum.size(); ++i) d += std::pow(a.spectrum[i] - b.spectrum[i], 2);
+    for (std::size_t i = 0; i < a.spectrum.size(); ++i)
+        d += std::pow(a.spectrum[i] - b.spectrum[i], 2);
     d = std::sqrt(d / static_cast<double>(a.spectrum.size()));
     if (spectral_distance) *spectral_distance = d;
     if (d > 1.2 || std::abs(a.seconds / b.seconds - 1) > 0.1) return false;
@@ -193,12 +239,14 @@ bool near_duplicate(const Fingerprint& a, const Fingerprint& b, double* spectral
 TEST(SoundSet, NoTwoClipsAreNearDuplicates) {
     const std::vector<ManifestEntry> sounds = manifest_of("sound");
     std::vector<Fingerprint> prints;
-    for (const ManifestEntry& e : sounds) prints.push_back(fingerprint(read_wav(asset_dir() + "/" + e.file).as_float()));
+    for (const ManifestEntry& e : sounds)
+        prints.push_back(fingerprint(read_wav(asset_dir() + "/" + e.file).as_float()));
     for (std::size_t i = 0; i < sounds.size(); ++i)
         for (std::size_t j = i + 1; j < sounds.size(); ++j) {
             double d = 0;
             EXPECT_FALSE(near_duplicate(prints[i], prints[j], &d))
-                << sounds[i].name << " and " << sounds[j].name << " are near-duplicates (" << d << " dB apart)";
+                << sounds[i].name << " and " << sounds[j].name << " are near-duplicates (" << d
+                << " dB apart)";
         }
 }
 
@@ -206,9 +254,12 @@ TEST(SoundSet, TheDuplicateCheckCatchesARecipeCopiedWithOtherNoise) {
     for (const char* name : {"scream", "sawWood", "houseAmbience"}) {
         sfx::ClipRecipe copy = sfx::load_clip(recipe_dir() + "/sfx/" + name + ".sfx");
         copy.seed += 12345;
-        EXPECT_TRUE(near_duplicate(fingerprint(samples_of(name)), fingerprint(sfx::synthesise(copy)))) << name;
+        EXPECT_TRUE(
+            near_duplicate(fingerprint(samples_of(name)), fingerprint(sfx::synthesise(copy))))
+            << name;
     }
-    EXPECT_FALSE(near_duplicate(fingerprint(samples_of("door")), fingerprint(samples_of("closetDoor"))));
+    EXPECT_FALSE(
+        near_duplicate(fingerprint(samples_of("door")), fingerprint(samples_of("closetDoor"))));
 }
 
 TEST(SoundCharacter, TheHeartbeatBeatsMoreThanOnce) {
@@ -225,13 +276,16 @@ TEST(SoundCharacter, TheHeartbeatBeatsMoreThanOnce) {
 
 TEST(SoundCharacter, TheBearTrapSnapsAtOnceAndRingsLikeMetal) {
     const std::vector<float> s = samples_of("bearTrap");
-    const auto peak_at = std::max_element(s.begin(), s.end(), [](float a, float b) { return std::abs(a) < std::abs(b); });
-    EXPECT_LT(static_cast<double>(peak_at - s.begin()) / kSr, 0.02) << "the snap must be at the start";
+    const auto peak_at = std::max_element(
+        s.begin(), s.end(), [](float a, float b) { return std::abs(a) < std::abs(b); });
+    EXPECT_LT(static_cast<double>(peak_at - s.begin()) / kSr, 0.02)
+        << "the snap must be at the start";
     // 0.1 to 0.4 s after the snap the steel still rings in narrow peaks well above its floor.
     const sfx::BandFrames f = sfx::band_frames(s, 96, 0.05);
     std::vector<double> ring(96, 0.0);
     for (std::size_t k = 2; k < 8 && k < f.frames.size(); ++k)
-        for (int b = 0; b < 96; ++b) ring[static_cast<std::size_t>(b)] += f.frames[k][static_cast<std::size_t>(b)] / 6;
+        for (int b = 0; b < 96; ++b)
+            ring[static_cast<std::size_t>(b)] += f.frames[k][static_cast<std::size_t>(b)] / 6;
     std::vector<double> sorted = ring;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_GT(sorted.back() - sorted[48], 25.0) << "no ringing resonances";
@@ -254,13 +308,15 @@ TEST(SoundCharacter, TheGuillotineWhooshesBeforeItThuds) {
 // Voiced sounds repeat their waveform at the pitch of the voice; noise and creaks do not.
 double periodicity(const std::vector<float>& s) {
     const std::vector<double> env = envelope(s, 0.1);
-    const std::size_t loudest = static_cast<std::size_t>(std::max_element(env.begin(), env.end()) - env.begin());
+    const std::size_t loudest =
+        static_cast<std::size_t>(std::max_element(env.begin(), env.end()) - env.begin());
     const std::size_t a = loudest * 4410, n = 4410;
     double best = 0;
     for (std::size_t lag = 44; lag < 800; ++lag) {  // voices between 55 Hz and 1 kHz
         double xy = 0, xx = 0, yy = 0;
         for (std::size_t i = a; i + lag < a + n && i + lag < s.size(); ++i) {
-            xy += double(s[i]) * s[i + lag], xx += double(s[i]) * s[i], yy += double(s[i + lag]) * s[i + lag];
+            xy += double(s[i]) * s[i + lag], xx += double(s[i]) * s[i],
+                yy += double(s[i + lag]) * s[i + lag];
         }
         if (xx > 0 && yy > 0) best = std::max(best, xy / std::sqrt(xx * yy));
     }
@@ -288,7 +344,8 @@ double tonal_share(const std::vector<float>& s) {
 TEST(SoundCharacter, TheHuntersVoiceIsVoicedAndCreaksAreNotBeeps) {
     for (const char* voice : {"scream", "taunt1", "taunt3", "chase", "monsterDie"})
         EXPECT_GT(periodicity(samples_of(voice)), 0.45) << voice << " does not sound voiced";
-    for (const char* creak : {"door", "cabinet", "closetDoor", "caseCreak", "woodCreack", "gateOpen"})
+    for (const char* creak :
+         {"door", "cabinet", "closetDoor", "caseCreak", "woodCreack", "gateOpen"})
         EXPECT_LT(tonal_share(samples_of(creak)), 0.75) << creak << " is close to a pure tone";
     EXPECT_GT(tonal_share(samples_of("cardAccess")), 0.75) << "the card reader beeps";
 }
@@ -298,13 +355,16 @@ TEST(SoundCharacter, HunterStepsAreHeavierThanThePlayers) {
     auto low_share = [](const std::string& name) {
         const sfx::BandFrames f = sfx::band_frames(samples_of(name), 32, 0.01);
         double low = 0, all = 0;
-        for (const auto& row : f.frames) low += band_energy(row, 0, 6), all += band_energy(row, 0, 32);
+        for (const auto& row : f.frames)
+            low += band_energy(row, 0, 6), all += band_energy(row, 0, 32);
         return low / all;
     };
     double player = 0, hunter = 0;
-    for (const char* p : {"playerStep1", "playerStep2", "playerStep3", "playerStep4"}) player = std::max(player, low_share(p));
+    for (const char* p : {"playerStep1", "playerStep2", "playerStep3", "playerStep4"})
+        player = std::max(player, low_share(p));
     hunter = 1;
-    for (const char* h : {"hunterStep1", "hunterStep2", "hunterStep3"}) hunter = std::min(hunter, low_share(h));
+    for (const char* h : {"hunterStep1", "hunterStep2", "hunterStep3"})
+        hunter = std::min(hunter, low_share(h));
     EXPECT_GT(hunter, player);
 }
 

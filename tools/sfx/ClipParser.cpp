@@ -28,8 +28,10 @@ std::optional<double> note_frequency(std::string_view w) {
     if (letter < 'a' || letter > 'g') return std::nullopt;
     int semi = kSemis[letter - 'a'];
     std::size_t i = 1;
-    if (w[i] == '#') semi += 1, ++i;
-    else if (w[i] == 'b' && i + 1 < w.size()) semi -= 1, ++i;
+    if (w[i] == '#')
+        semi += 1, ++i;
+    else if (w[i] == 'b' && i + 1 < w.size())
+        semi -= 1, ++i;
     if (i + 1 != w.size() || !std::isdigit(static_cast<unsigned char>(w[i]))) return std::nullopt;
     const int midi = 12 * (w[i] - '0' + 1) + semi;
     return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
@@ -52,7 +54,9 @@ Sweep frequency_sweep(Line& l, std::string_view field) {
     return s;
 }
 
-Curve curve(Line& l) { return static_cast<Curve>(l.choice("curve", kCurves)); }
+Curve curve(Line& l) {
+    return static_cast<Curve>(l.choice("curve", kCurves));
+}
 
 Stage parse_stage(Line& l) {
     const std::string& k = l.keyword();
@@ -63,10 +67,14 @@ Stage parse_stage(Line& l) {
         f.freq = frequency_sweep(l, "freq");
         if (f.type == FilterStage::bandpass || f.type == FilterStage::peak) f.q = 2;
         l.options([&](const std::string& n, Line& v) {
-            if (n == "q") f.q = v.number("q", 0.1, 100);
-            else if (n == "gain") f.gain_db = v.number("gain", -40, 40);
-            else if (n == "curve") f.freq.curve = curve(v);
-            else return false;
+            if (n == "q")
+                f.q = v.number("q", 0.1, 100);
+            else if (n == "gain")
+                f.gain_db = v.number("gain", -40, 40);
+            else if (n == "curve")
+                f.freq.curve = curve(v);
+            else
+                return false;
             return true;
         });
         return f;
@@ -76,9 +84,12 @@ Stage parse_stage(Line& l) {
         f.vowels.push_back(l.choice("vowel", kVowels));
         while (l.accept("->")) f.vowels.push_back(l.choice("vowel", kVowels));
         l.options([&](const std::string& n, Line& v) {
-            if (n == "size") f.size = v.number("size", 0.3, 3);
-            else if (n == "width") f.width = v.number("width", 0.2, 5);
-            else return false;
+            if (n == "size")
+                f.size = v.number("size", 0.3, 3);
+            else if (n == "width")
+                f.width = v.number("width", 0.2, 5);
+            else
+                return false;
             return true;
         });
         return f;
@@ -87,10 +98,14 @@ Stage parse_stage(Line& l) {
         CombStage c;
         c.freq = frequency_sweep(l, "freq");
         l.options([&](const std::string& n, Line& v) {
-            if (n == "feedback") c.feedback = v.number("feedback", -0.995, 0.995);
-            else if (n == "damp") c.damp = v.number("damp", 0, 1);
-            else if (n == "curve") c.freq.curve = curve(v);
-            else return false;
+            if (n == "feedback")
+                c.feedback = v.number("feedback", -0.995, 0.995);
+            else if (n == "damp")
+                c.damp = v.number("damp", 0, 1);
+            else if (n == "curve")
+                c.freq.curve = curve(v);
+            else
+                return false;
             return true;
         });
         return c;
@@ -101,9 +116,12 @@ Stage parse_stage(Line& l) {
             m.freqs.push_back(l.number("freq", 1, kMaxFreq));
         if (m.freqs.empty()) l.fail("freq", "modes needs at least one frequency");
         l.options([&](const std::string& n, Line& v) {
-            if (n == "decay") m.decay = v.number("decay", 0.001, 20);
-            else if (n == "damping") m.damping = v.number("damping", 0, 4);
-            else return false;
+            if (n == "decay")
+                m.decay = v.number("decay", 0.001, 20);
+            else if (n == "damping")
+                m.damping = v.number("damping", 0, 4);
+            else
+                return false;
             return true;
         });
         return m;
@@ -118,19 +136,26 @@ Stage parse_stage(Line& l) {
         CrushStage c;
         c.bits = l.integer("bits", 1, 16);
         l.options([&](const std::string& n, Line& v) {
-            if (n == "rate") c.rate = v.number("rate", 100, 44100);
-            else return false;
+            if (n == "rate")
+                c.rate = v.number("rate", 100, 44100);
+            else
+                return false;
             return true;
         });
         return c;
     }
     ReverbStage r;
     l.options([&](const std::string& n, Line& v) {
-        if (n == "size") r.size = v.number("size", 0, 1);
-        else if (n == "damp") r.damp = v.number("damp", 0, 1);
-        else if (n == "mix") r.mix = v.number("mix", 0, 1);
-        else if (n == "predelay") r.predelay = v.number("predelay", 0, 0.5);
-        else return false;
+        if (n == "size")
+            r.size = v.number("size", 0, 1);
+        else if (n == "damp")
+            r.damp = v.number("damp", 0, 1);
+        else if (n == "mix")
+            r.mix = v.number("mix", 0, 1);
+        else if (n == "predelay")
+            r.predelay = v.number("predelay", 0, 0.5);
+        else
+            return false;
         return true;
     });
     return r;
@@ -142,28 +167,39 @@ bool is_stage(const std::string& k) {
 }
 
 void parse_source(Line& l, Layer& y) {
-    y.wave = static_cast<Wave>(l.choice(
-        "wave", {"sine", "triangle", "saw", "square", "pulse", "glottal", "noise", "dust", "pluck"}));
+    y.wave = static_cast<Wave>(l.choice("wave", {"sine", "triangle", "saw", "square", "pulse",
+                                                 "glottal", "noise", "dust", "pluck"}));
     if (y.wave == Wave::noise && !l.done() && l.peek() != "width")
         y.noise = static_cast<Noise>(l.choice("colour", {"white", "pink", "brown", "blue"}));
     l.options([&](const std::string& n, Line& v) {
-        if (n == "width" && y.wave == Wave::pulse) y.width = v.number("width", 0.01, 0.99);
-        else if (n == "density" && y.wave == Wave::dust) y.density = v.number("density", 0.1, 20000);
-        else if (n == "bright" && y.wave == Wave::pluck) y.bright = v.number("bright", 0, 1);
-        else return false;
+        if (n == "width" && y.wave == Wave::pulse)
+            y.width = v.number("width", 0.01, 0.99);
+        else if (n == "density" && y.wave == Wave::dust)
+            y.density = v.number("density", 0.1, 20000);
+        else if (n == "bright" && y.wave == Wave::pluck)
+            y.bright = v.number("bright", 0, 1);
+        else
+            return false;
         return true;
     });
 }
 
 void parse_envelope(Line& l, Envelope& e) {
     l.options([&](const std::string& n, Line& v) {
-        if (n == "attack") e.attack = v.number("attack", 0, 30);
-        else if (n == "hold") e.hold = v.number("hold", 0, 30);
-        else if (n == "decay") e.decay = v.number("decay", 0, 30);
-        else if (n == "sustain") e.sustain = v.number("sustain", 0, 1);
-        else if (n == "release") e.release = v.number("release", 0, 30);
-        else if (n == "curve") e.curve = curve(v);
-        else return false;
+        if (n == "attack")
+            e.attack = v.number("attack", 0, 30);
+        else if (n == "hold")
+            e.hold = v.number("hold", 0, 30);
+        else if (n == "decay")
+            e.decay = v.number("decay", 0, 30);
+        else if (n == "sustain")
+            e.sustain = v.number("sustain", 0, 1);
+        else if (n == "release")
+            e.release = v.number("release", 0, 30);
+        else if (n == "curve")
+            e.curve = curve(v);
+        else
+            return false;
         return true;
     });
 }
@@ -171,12 +207,18 @@ void parse_envelope(Line& l, Envelope& e) {
 void parse_repeat(Line& l, Repeat& r) {
     r.count = l.integer("count", 1, 500);
     l.options([&](const std::string& n, Line& v) {
-        if (n == "every") r.every = v.number("every", 0, 30);
-        else if (n == "jitter") r.jitter = v.number("jitter", 0, 5);
-        else if (n == "step") r.step = v.number("step", -48, 48);
-        else if (n == "fade") r.fade = v.number("fade", -60, 12);
-        else if (n == "vary") r.vary = v.number("vary", 0, 24);
-        else return false;
+        if (n == "every")
+            r.every = v.number("every", 0, 30);
+        else if (n == "jitter")
+            r.jitter = v.number("jitter", 0, 5);
+        else if (n == "step")
+            r.step = v.number("step", -48, 48);
+        else if (n == "fade")
+            r.fade = v.number("fade", -60, 12);
+        else if (n == "vary")
+            r.vary = v.number("vary", 0, 24);
+        else
+            return false;
         return true;
     });
 }
@@ -233,9 +275,12 @@ bool parse_layer_line(Line& l, Layer& y, const ClipRecipe& clip) {
         parse_repeat(l, y.repeat);
     } else if (k == "rhythm") {
         l.options([&](const std::string& n, Line& v) {
-            if (n == "step") y.note_step = v.number("step", 0.01, 10);
-            else if (n == "gate") y.note_gate = v.number("gate", 0.05, 4);
-            else return false;
+            if (n == "step")
+                y.note_step = v.number("step", 0.01, 10);
+            else if (n == "gate")
+                y.note_gate = v.number("gate", 0.05, 4);
+            else
+                return false;
             return true;
         });
     } else if (k == "notes" || k == "chord") {
@@ -244,10 +289,14 @@ bool parse_layer_line(Line& l, Layer& y, const ClipRecipe& clip) {
         while (!l.done()) {
             const std::string w = l.word("note");
             const std::optional<double> f = note_frequency(w);
-            if (k == "notes" && w == "-") out.emplace_back();
-            else if (!f) l.fail("note", "'" + w + "' is not a note such as c4, f#3 or bb2");
-            else if (k == "notes") out.emplace_back(f);
-            else y.chord.push_back(*f);
+            if (k == "notes" && w == "-")
+                out.emplace_back();
+            else if (!f)
+                l.fail("note", "'" + w + "' is not a note such as c4, f#3 or bb2");
+            else if (k == "notes")
+                out.emplace_back(f);
+            else
+                y.chord.push_back(*f);
         }
         if (!y.notes.empty() && !y.chord.empty())
             l.fail(k, "a layer has either notes or a chord, not both");
@@ -318,7 +367,8 @@ ClipRecipe parse_clip(const std::string& text, const std::string& file) {
     if (!has_length) throw recipe::Error(file, last, "length", "the recipe gives no length");
     if (c.layers.empty()) throw recipe::Error(file, last, "layer", "the recipe has no layer");
     if ((c.category == Category::loops) != (c.use == Use::loop))
-        throw recipe::Error(file, last, "use", "a clip is a loop exactly when its category is loops");
+        throw recipe::Error(file, last, "use",
+                            "a clip is a loop exactly when its category is loops");
     return c;
 }
 
@@ -332,19 +382,26 @@ ClipRecipe load_clip(const std::string& path) {
 
 const char* to_string(Category c) {
     switch (c) {
-        case Category::effects: return "effects";
-        case Category::voices: return "voices";
-        case Category::footsteps: return "footsteps";
-        case Category::loops: return "loops";
+        case Category::effects:
+            return "effects";
+        case Category::voices:
+            return "voices";
+        case Category::footsteps:
+            return "footsteps";
+        case Category::loops:
+            return "loops";
     }
     return "";
 }
 
 const char* to_string(Use u) {
     switch (u) {
-        case Use::oneshot: return "oneshot";
-        case Use::cue: return "cue";
-        case Use::loop: return "loop";
+        case Use::oneshot:
+            return "oneshot";
+        case Use::cue:
+            return "cue";
+        case Use::loop:
+            return "loop";
     }
     return "";
 }
@@ -353,12 +410,15 @@ double Sweep::at(double u) const {
     if (from == to) return from;
     u = u < 0 ? 0 : (u > 1 ? 1 : u);
     switch (curve) {
-        case Curve::lin: return from + (to - from) * u;
+        case Curve::lin:
+            return from + (to - from) * u;
         case Curve::exp:
             if (from > 0 && to > 0) return from * std::pow(to / from, u);
             return from + (to - from) * u;
-        case Curve::fast: return from + (to - from) * (1 - (1 - u) * (1 - u));
-        case Curve::slow: return from + (to - from) * u * u;
+        case Curve::fast:
+            return from + (to - from) * (1 - (1 - u) * (1 - u));
+        case Curve::slow:
+            return from + (to - from) * u * u;
     }
     return from;
 }
@@ -372,8 +432,9 @@ double Envelope::at(double t, double length) const {
         v = 1;
     } else if (t < attack + hold + decay) {
         const double x = (t - attack - hold) / decay;
-        const double k = curve == Curve::exp ? (std::exp(-5 * x) - std::exp(-5.0)) / (1 - std::exp(-5.0))
-                                             : 1 - x;
+        const double k = curve == Curve::exp
+                             ? (std::exp(-5 * x) - std::exp(-5.0)) / (1 - std::exp(-5.0))
+                             : 1 - x;
         v = sustain + (1 - sustain) * k;
     } else {
         v = sustain;

@@ -73,8 +73,8 @@ struct ReverbStage {
     double predelay = 0.01;
 };
 
-using Stage = std::variant<FilterStage, FormantStage, CombStage, ModesStage, DriveStage,
-                           CrushStage, ReverbStage>;
+using Stage = std::variant<FilterStage, FormantStage, CombStage, ModesStage, DriveStage, CrushStage,
+                           ReverbStage>;
 
 struct Repeat {
     int count = 1;
@@ -92,10 +92,10 @@ struct Layer {
     std::optional<double> len;  // until the clip's end when absent
 
     Wave wave = Wave::sine;
-    double width = 0.5;     // pulse
+    double width = 0.5;  // pulse
     Noise noise = Noise::white;
-    double density = 100;   // dust impulses per second
-    double bright = 0.5;    // pluck: 0 dull .. 1 bright
+    double density = 100;  // dust impulses per second
+    double bright = 0.5;   // pluck: 0 dull .. 1 bright
 
     Sweep pitch = Sweep::constant(440, Curve::exp);
     double vibrato_rate = 0, vibrato_depth = 0;  // Hz, semitones

@@ -63,7 +63,7 @@ double Comb::process(double x, double freq, double feedback, double damp) {
 const FormantBank::Vowel& FormantBank::vowel(int index) {
     // A man's voice; `size` in the recipe shifts it towards a child's or a giant's.
     static const Vowel kTable[] = {
-        {{650, 1080, 2650, 2900, 3250}, {0, -6, -7, -8, -22}, {80, 90, 120, 130, 140}},   // a
+        {{650, 1080, 2650, 2900, 3250}, {0, -6, -7, -8, -22}, {80, 90, 120, 130, 140}},     // a
         {{400, 1700, 2600, 3200, 3580}, {0, -14, -12, -14, -20}, {70, 80, 100, 120, 120}},  // e
         {{290, 1870, 2800, 3250, 3540}, {0, -15, -18, -20, -30}, {40, 90, 100, 120, 120}},  // i
         {{400, 800, 2600, 2800, 3000}, {0, -10, -12, -12, -26}, {40, 80, 100, 120, 120}},   // o

@@ -33,10 +33,14 @@ double loudness_db(const std::vector<float>& samples) {
 
 double category_target_db(Category c) {
     switch (c) {
-        case Category::effects: return -16;
-        case Category::voices: return -15;
-        case Category::footsteps: return -20;
-        case Category::loops: return -22;
+        case Category::effects:
+            return -16;
+        case Category::voices:
+            return -15;
+        case Category::footsteps:
+            return -20;
+        case Category::loops:
+            return -22;
     }
     return -16;
 }

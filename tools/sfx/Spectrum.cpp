@@ -28,7 +28,8 @@ const Tables& tables() {
             v.cos.push_back(std::cos(2 * kPi * i / kFft));
             v.sin.push_back(-std::sin(2 * kPi * i / kFft));
         }
-        for (int i = 0; i < kFft; ++i) v.window.push_back(0.5 - 0.5 * std::cos(2 * kPi * i / (kFft - 1)));
+        for (int i = 0; i < kFft; ++i)
+            v.window.push_back(0.5 - 0.5 * std::cos(2 * kPi * i / (kFft - 1)));
         v.reversed.resize(kFft);
         for (std::size_t i = 0, j = 0; i < static_cast<std::size_t>(kFft); ++i) {
             v.reversed[i] = j;
@@ -79,8 +80,8 @@ BandFrames band_frames(const std::vector<float>& samples, int bands, double hop_
     out.hop_seconds = hop_seconds;
     const auto hop = std::max<std::ptrdiff_t>(1, std::lround(hop_seconds * kSampleRate));
     const double bin_hz = static_cast<double>(kSampleRate) / kFft;
-    for (std::ptrdiff_t start = -kFft / 2; start < static_cast<std::ptrdiff_t>(samples.size()) - kFft / 2;
-         start += hop) {
+    for (std::ptrdiff_t start = -kFft / 2;
+         start < static_cast<std::ptrdiff_t>(samples.size()) - kFft / 2; start += hop) {
         const std::vector<double> p = power_at(samples, start);
         std::vector<double> row(bands);
         for (int b = 0; b < bands; ++b) {
@@ -102,10 +103,13 @@ std::vector<double> average_spectrum(const std::vector<float>& samples, int band
     const BandFrames f = band_frames(samples, bands, 0.02);
     std::vector<double> avg(static_cast<std::size_t>(bands), 0.0);
     for (const auto& row : f.frames)
-        for (int b = 0; b < bands; ++b) avg[static_cast<std::size_t>(b)] += std::pow(10.0, row[static_cast<std::size_t>(b)] / 10);
+        for (int b = 0; b < bands; ++b)
+            avg[static_cast<std::size_t>(b)] +=
+                std::pow(10.0, row[static_cast<std::size_t>(b)] / 10);
     double top = -1e9;
     for (double& v : avg) {
-        v = 10 * std::log10(v / static_cast<double>(std::max<std::size_t>(1, f.frames.size())) + 1e-12);
+        v = 10 *
+            std::log10(v / static_cast<double>(std::max<std::size_t>(1, f.frames.size())) + 1e-12);
         top = std::max(top, v);
     }
     // Bands far below the loudest hold little but noise and would dominate any comparison.
@@ -125,7 +129,8 @@ bool write_spectrogram_png(const std::string& path, const std::vector<float>& sa
         p[1] = static_cast<unsigned char>(std::clamp(g, 0.0, 1.0) * 255);
         p[2] = static_cast<unsigned char>(std::clamp(b, 0.0, 1.0) * 255);
     };
-    const std::size_t per_col = std::max<std::size_t>(1, samples.size() / static_cast<std::size_t>(width));
+    const std::size_t per_col =
+        std::max<std::size_t>(1, samples.size() / static_cast<std::size_t>(width));
     for (int x = 0; x < width; ++x) {
         double pk = 0;
         const std::size_t a = static_cast<std::size_t>(x) * per_col;
@@ -139,7 +144,8 @@ bool write_spectrogram_png(const std::string& path, const std::vector<float>& sa
         for (double v : row) top = std::max(top, v);
     for (int x = 0; x < width && x < static_cast<int>(f.frames.size()); ++x) {
         for (int b = 0; b < spec_h; ++b) {
-            const double v = std::clamp((f.frames[static_cast<std::size_t>(x)][b] - top + 80) / 80, 0.0, 1.0);
+            const double v =
+                std::clamp((f.frames[static_cast<std::size_t>(x)][b] - top + 80) / 80, 0.0, 1.0);
             // Black, through purple and red, to yellow.
             put(x, height - 1 - b, std::min(1.0, v * 1.6), std::max(0.0, v * 1.8 - 0.8),
                 std::max(0.0, std::sin(v * kPi) * 0.7));

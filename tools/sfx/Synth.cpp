@@ -14,12 +14,16 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kSr = kSampleRate;
-constexpr int kControlStep = 16;     // samples between updates of swept coefficients
-constexpr double kRingTime = 2.5;    // how long an event may ring on past its end
-constexpr double kLoopTail = 3.0;    // events of a loop render this far past its end, then wrap
+constexpr int kControlStep = 16;   // samples between updates of swept coefficients
+constexpr double kRingTime = 2.5;  // how long an event may ring on past its end
+constexpr double kLoopTail = 3.0;  // events of a loop render this far past its end, then wrap
 
-double semis(double s) { return std::pow(2.0, s / 12); }
-double db(double d) { return std::pow(10.0, d / 20); }
+double semis(double s) {
+    return std::pow(2.0, s / 12);
+}
+double db(double d) {
+    return std::pow(10.0, d / 20);
+}
 
 // One sounding of a layer: a repeat, a note or a chord tone.
 struct Event {
@@ -30,8 +34,8 @@ struct Event {
 // A smoothed random value in [-1, 1] that moves to a new target `rate` times a second.
 class Wander {
 public:
-    Wander(Rng& rng, double rate) : rng_(rng), step_(rate / kSr), a_(rng.signed_unit()),
-                                    b_(rng.signed_unit()) {}
+    Wander(Rng& rng, double rate)
+        : rng_(rng), step_(rate / kSr), a_(rng.signed_unit()), b_(rng.signed_unit()) {}
     double next() {
         pos_ += step_;
         if (pos_ >= 1) pos_ -= 1, a_ = b_, b_ = rng_.signed_unit();
@@ -58,7 +62,8 @@ double poly_blep(double p, double dt) {  // softens the jumps of saw and square
 }
 
 double glottal(double p) {
-    // The slope of a glottal pulse: the throat opens over 40% of the period and snaps shut over 16%.
+    // The slope of a glottal pulse: the throat opens over 40% of the period and snaps shut over
+    // 16%.
     constexpr double open = 0.4, close = 0.16;
     if (p < open) return 0.5 * kPi / open * std::sin(kPi * p / open) / (kPi / (2 * close));
     if (p < open + close) return -std::sin(kPi * (p - open) / (2 * close));
@@ -142,7 +147,11 @@ private:
 class Oscillator {
 public:
     Oscillator(const Layer& y, const Event& e, Rng& rng)
-        : y_(y), e_(e), rng_(rng), noise_(rng), drift_(rng, y.drift_rate),
+        : y_(y),
+          e_(e),
+          rng_(rng),
+          noise_(rng),
+          drift_(rng, y.drift_rate),
           tremolo_(rng, std::max(y.tremolo_rate, 0.01)) {
         if (y.wave == Wave::pluck) {
             const auto n = static_cast<std::size_t>(std::max(2.0, kSr / (y.pitch.from * e.pitch)));
@@ -176,9 +185,15 @@ public:
 
         double v = 0;
         switch (y_.wave) {
-            case Wave::sine: v = std::sin(2 * kPi * p); break;
-            case Wave::triangle: v = 4 * std::abs(p - 0.5) - 1; break;
-            case Wave::saw: v = 2 * p - 1 - poly_blep(p, dt); break;
+            case Wave::sine:
+                v = std::sin(2 * kPi * p);
+                break;
+            case Wave::triangle:
+                v = 4 * std::abs(p - 0.5) - 1;
+                break;
+            case Wave::saw:
+                v = 2 * p - 1 - poly_blep(p, dt);
+                break;
             case Wave::square: {
                 double q = p + 0.5;
                 q -= std::floor(q);
@@ -191,13 +206,23 @@ public:
                 v = (p < y_.width ? 1 : -1) + poly_blep(p, dt) - poly_blep(q, dt);
                 break;
             }
-            case Wave::glottal: v = glottal(p); break;
+            case Wave::glottal:
+                v = glottal(p);
+                break;
             case Wave::noise:
                 switch (y_.noise) {
-                    case Noise::white: v = noise_.white(); break;
-                    case Noise::pink: v = noise_.pink(); break;
-                    case Noise::brown: v = noise_.brown(); break;
-                    case Noise::blue: v = noise_.blue(); break;
+                    case Noise::white:
+                        v = noise_.white();
+                        break;
+                    case Noise::pink:
+                        v = noise_.pink();
+                        break;
+                    case Noise::brown:
+                        v = noise_.brown();
+                        break;
+                    case Noise::blue:
+                        v = noise_.blue();
+                        break;
                 }
                 break;
             case Wave::dust:
@@ -313,7 +338,9 @@ void run_chain(const std::vector<Stage>& stages, std::vector<double>& buf, doubl
     }
 }
 
-bool fills_loop(const Layer& y) { return y.at == 0 && !y.len && y.notes.empty() && y.repeat.count == 1; }
+bool fills_loop(const Layer& y) {
+    return y.at == 0 && !y.len && y.notes.empty() && y.repeat.count == 1;
+}
 
 }  // namespace
 
@@ -358,7 +385,8 @@ std::vector<float> render(const ClipRecipe& clip) {
         // Short fades so the clip starts and ends at rest.
         const std::size_t in = std::min(n, static_cast<std::size_t>(0.001 * kSr));
         const std::size_t out = std::min(n, static_cast<std::size_t>(0.01 * kSr));
-        for (std::size_t i = 0; i < in; ++i) mix[i] *= static_cast<double>(i) / static_cast<double>(in);
+        for (std::size_t i = 0; i < in; ++i)
+            mix[i] *= static_cast<double>(i) / static_cast<double>(in);
         for (std::size_t i = 0; i < out; ++i)
             mix[n - 1 - i] *= static_cast<double>(i) / static_cast<double>(out);
     }

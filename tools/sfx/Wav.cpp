@@ -49,7 +49,8 @@ std::vector<std::uint8_t> encode_wav(const std::vector<float>& samples) {
 bool write_wav(const std::string& path, const std::vector<float>& samples) {
     const std::vector<std::uint8_t> bytes = encode_wav(samples);
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    f.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(f);
 }
 

@@ -40,19 +40,22 @@ int main(int argc, char** argv) {
     std::string spectrogram, meta;
     for (int i = 3; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--spectrogram" && i + 1 < argc) spectrogram = argv[++i];
-        else if (a == "--meta" && i + 1 < argc) meta = argv[++i];
-        else return usage();
+        if (a == "--spectrogram" && i + 1 < argc)
+            spectrogram = argv[++i];
+        else if (a == "--meta" && i + 1 < argc)
+            meta = argv[++i];
+        else
+            return usage();
     }
     try {
         const ld::sfx::ClipRecipe clip = ld::sfx::load_clip(recipe_path);
         const std::vector<float> samples = ld::sfx::synthesise(clip);
-        if (!write_atomically(out, [&](const std::string& p) { return ld::sfx::write_wav(p, samples); })) {
+        if (!write_atomically(
+                out, [&](const std::string& p) { return ld::sfx::write_wav(p, samples); })) {
             std::cerr << out << ": error: cannot write the sound\n";
             return 1;
         }
-        if (!spectrogram.empty() &&
-            !write_atomically(spectrogram, [&](const std::string& p) {
+        if (!spectrogram.empty() && !write_atomically(spectrogram, [&](const std::string& p) {
                 return ld::sfx::write_spectrogram_png(p, samples);
             })) {
             std::cerr << spectrogram << ": error: cannot write the spectrogram\n";

@@ -9,7 +9,8 @@ namespace ld::tex {
 
 Rgba mix(const Rgba& x, const Rgba& y, double t) {
     const auto f = static_cast<float>(std::clamp(t, 0.0, 1.0));
-    return {x.r + (y.r - x.r) * f, x.g + (y.g - x.g) * f, x.b + (y.b - x.b) * f, x.a + (y.a - x.a) * f};
+    return {x.r + (y.r - x.r) * f, x.g + (y.g - x.g) * f, x.b + (y.b - x.b) * f,
+            x.a + (y.a - x.a) * f};
 }
 
 Rgba scale(const Rgba& c, double k) {
@@ -38,7 +39,9 @@ std::optional<Rgba> parse_colour(std::string_view t) {
 }
 
 Image::Image(int width, int height, Rgba fill)
-    : w_(width), h_(height), px_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill) {}
+    : w_(width),
+      h_(height),
+      px_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill) {}
 
 void Image::blend(int x, int y, const Rgba& c, double k) {
     if (x < 0 || y < 0 || x >= w_ || y >= h_ || k <= 0) return;
@@ -65,7 +68,9 @@ bool write_png(const std::string& path, const Image& image, bool alpha) {
     const int n = alpha ? 4 : 3;
     std::vector<unsigned char> bytes;
     bytes.reserve(static_cast<std::size_t>(image.width() * image.height() * n));
-    auto q = [](float v) { return static_cast<unsigned char>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    auto q = [](float v) {
+        return static_cast<unsigned char>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+    };
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const Rgba& p = image.at(x, y);

@@ -1,9 +1,9 @@
 #pragma once
 // An RGBA picture in floating point, straight (not premultiplied) alpha, written as PNG.
 
+#include <optional>
 #include <string>
 #include <string_view>
-#include <optional>
 #include <vector>
 
 namespace ld::tex {
@@ -22,8 +22,14 @@ public:
     Image(int width, int height, Rgba fill = {0, 0, 0, 0});
     int width() const noexcept { return w_; }
     int height() const noexcept { return h_; }
-    Rgba& at(int x, int y) { return px_[static_cast<std::size_t>(y) * static_cast<std::size_t>(w_) + static_cast<std::size_t>(x)]; }
-    const Rgba& at(int x, int y) const { return px_[static_cast<std::size_t>(y) * static_cast<std::size_t>(w_) + static_cast<std::size_t>(x)]; }
+    Rgba& at(int x, int y) {
+        return px_[static_cast<std::size_t>(y) * static_cast<std::size_t>(w_) +
+                   static_cast<std::size_t>(x)];
+    }
+    const Rgba& at(int x, int y) const {
+        return px_[static_cast<std::size_t>(y) * static_cast<std::size_t>(w_) +
+                   static_cast<std::size_t>(x)];
+    }
     // Paints `c` over the pixel with coverage `k` in [0, 1].
     void blend(int x, int y, const Rgba& c, double k);
     // Removes alpha from the pixel with coverage `k`.

@@ -80,7 +80,8 @@ Distance drips(double x, double top, double spread, double width, double length,
 }
 
 bool is_digits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
 }
 
 Distance digits(std::string_view text, Vec c, double height, Bounds& bounds) {

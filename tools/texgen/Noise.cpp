@@ -6,13 +6,18 @@
 namespace ld::tex {
 namespace {
 
-int wrap(int i, int n) { return ((i % n) + n) % n; }
-double fade(double t) { return t * t * t * (t * (t * 6 - 15) + 10); }
+int wrap(int i, int n) {
+    return ((i % n) + n) % n;
+}
+double fade(double t) {
+    return t * t * t * (t * (t * 6 - 15) + 10);
+}
 
 }  // namespace
 
 double TileNoise::hash(int x, int y, int salt) const {
-    std::uint64_t h = seed_ ^ (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) * 0x9E3779B97F4A7C15ull);
+    std::uint64_t h =
+        seed_ ^ (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) * 0x9E3779B97F4A7C15ull);
     h ^= static_cast<std::uint64_t>(static_cast<std::uint32_t>(y)) * 0xC2B2AE3D27D4EB4Full;
     h ^= static_cast<std::uint64_t>(static_cast<std::uint32_t>(salt)) * 0x165667B19E3779F9ull;
     h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -28,7 +33,8 @@ double TileNoise::gradient(double u, double v, int pu, int pv) const {
     // Sixteen evenly spread directions: a table instead of a sine per corner.
     static const auto kDirs = [] {
         std::array<std::array<double, 2>, 16> d{};
-        for (int i = 0; i < 16; ++i) d[i] = {std::cos(i * 0.39269908169872414), std::sin(i * 0.39269908169872414)};
+        for (int i = 0; i < 16; ++i)
+            d[i] = {std::cos(i * 0.39269908169872414), std::sin(i * 0.39269908169872414)};
         return d;
     }();
     auto dot = [&](int ix, int iy, double dx, double dy) {

@@ -37,8 +37,10 @@ Settings::Settings(const std::vector<Setting>& declared) {
     for (const Setting& s : declared) {
         if (numbers_.count(s.name) || colours_.count(s.name))
             throw std::logic_error("setting " + s.name + " is declared twice");
-        if (s.is_colour) colours_[s.name] = s.colour;
-        else numbers_[s.name] = s.value;
+        if (s.is_colour)
+            colours_[s.name] = s.colour;
+        else
+            numbers_[s.name] = s.value;
     }
 }
 
@@ -55,10 +57,10 @@ Rgba Settings::colour(const std::string& name) const {
 }
 
 const std::vector<Pattern>& patterns() {
-    static const std::vector<Pattern> all = {boards_pattern(),   tiles_pattern(),  plaster_pattern(),
-                                             concrete_pattern(), metal_pattern(),  rust_pattern(),
-                                             wallpaper_pattern(), fabric_pattern(), grass_pattern(),
-                                             dirt_pattern()};
+    static const std::vector<Pattern> all = {
+        boards_pattern(), tiles_pattern(), plaster_pattern(),   concrete_pattern(),
+        metal_pattern(),  rust_pattern(),  wallpaper_pattern(), fabric_pattern(),
+        grass_pattern(),  dirt_pattern()};
     return all;
 }
 

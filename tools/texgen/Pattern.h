@@ -49,7 +49,9 @@ const std::vector<Pattern>& patterns();
 const Pattern* find_pattern(const std::string& name);
 
 // Helpers shared by the painters: pixel centre to texture coordinates, and a smooth step.
-inline double coord(int i, int n) { return (i + 0.5) / n; }
+inline double coord(int i, int n) {
+    return (i + 0.5) / n;
+}
 double smooth(double e0, double e1, double x);
 
 }  // namespace ld::tex

@@ -71,7 +71,8 @@ void paint_dirt(Image& out, const Settings& s, const TileNoise& n) {
 }
 
 std::vector<Setting> soil_settings(const char* soil, const char* dark) {
-    return {colour("soil", soil, "the ground's colour"), colour("dark", dark, "its darker, damp patches")};
+    return {colour("soil", soil, "the ground's colour"),
+            colour("dark", dark, "its darker, damp patches")};
 }
 
 }  // namespace

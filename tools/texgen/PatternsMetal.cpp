@@ -16,7 +16,8 @@ void paint_brushed(Image& out, const Settings& s, const TileNoise& n) {
         for (int x = 0; x < size; ++x) {
             const double u = coord(x, size), v = coord(y, size);
             const double streaks = n.fbm2(u, v, 1, 96, 4);
-            out.at(x, y) = mix(base, light, 0.4 + 0.35 * streaks * s["brushing"] + 0.15 * n.fbm(u, v, 3, 3));
+            out.at(x, y) =
+                mix(base, light, 0.4 + 0.35 * streaks * s["brushing"] + 0.15 * n.fbm(u, v, 3, 3));
         }
     // Each scratch is a thin line, drawn over its own few pixels and wrapped at the edges.
     const int scratches = s.whole("scratches");
@@ -35,7 +36,8 @@ void paint_brushed(Image& out, const Settings& s, const TileNoise& n) {
                 const double h = std::clamp((px * dx + py * dy) / (l * l), -0.5, 0.5);
                 const double d = std::hypot(px - dx * h, py - dy * h);
                 const double k = smooth(0.9, 0.2, d);
-                if (k > 0) out.blend(((x % size) + size) % size, ((y % size) + size) % size, c, k * 0.4);
+                if (k > 0)
+                    out.blend(((x % size) + size) % size, ((y % size) + size) % size, c, k * 0.4);
             }
     }
 }
@@ -69,7 +71,8 @@ void paint_rust(Image& out, const Settings& s, const TileNoise& n) {
             const double patch = 0.5 + 0.5 * n.fbm(u, v, 3, 6) + s["coverage"] - 0.5;
             // Rust runs down: vertical streaks under the patches.
             const double run = std::max(0.0, n.fbm2(u, v, 48, 2, 3)) * s["streaks"];
-            const double k = std::clamp(smooth(0.45, 0.6, patch) + run * 0.6 * smooth(0.3, 0.5, patch), 0.0, 1.0);
+            const double k = std::clamp(
+                smooth(0.45, 0.6, patch) + run * 0.6 * smooth(0.3, 0.5, patch), 0.0, 1.0);
             if (k <= 0) continue;
             Rgba r = mix(rust, deep, 0.5 + 0.5 * n.fbm(u, v, 24, 4));
             // Pits in some cells only, deeper where the rust is thick.

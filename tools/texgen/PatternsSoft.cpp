@@ -13,10 +13,11 @@ constexpr double kPi = 3.14159265358979323846;
 // A stylised flower of the paper's print, in a cell's coordinates centred on 0.
 double motif(double x, double y) {
     const double r = std::hypot(x, y), a = std::atan2(y, x);
-    const double petals = 0.22 + 0.12 * std::cos(4 * a);           // four petals
+    const double petals = 0.22 + 0.12 * std::cos(4 * a);  // four petals
     const double bloom = smooth(petals + 0.02, petals - 0.02, r);
-    const double hole = smooth(0.05, 0.07, r);                      // open centre
-    const double leaf = smooth(0.05, 0.03, std::abs(std::abs(x) - std::abs(y) * 0.2 - 0.34) + std::abs(y) * 0.5);
+    const double hole = smooth(0.05, 0.07, r);  // open centre
+    const double leaf =
+        smooth(0.05, 0.03, std::abs(std::abs(x) - std::abs(y) * 0.2 - 0.34) + std::abs(y) * 0.5);
     return std::max(bloom * hole, leaf * (std::abs(y) < 0.1 ? 1 : 0));
 }
 
@@ -62,7 +63,8 @@ void paint_fabric(Image& out, const Settings& s, const TileNoise& n) {
             const double profile = std::sin(across * kPi);
             const double dip = 0.85 + 0.15 * std::sin(along * kPi);
             Rgba c = warp_on_top ? warp : weft;
-            const double fibre = warp_on_top ? n.fbm2(u, v, threads, threads * 8, 2) : n.fbm2(u, v, threads * 8, threads, 2);
+            const double fibre = warp_on_top ? n.fbm2(u, v, threads, threads * 8, 2)
+                                             : n.fbm2(u, v, threads * 8, threads, 2);
             c = scale(c, (0.55 + 0.45 * profile) * dip * (1 + 0.12 * fibre));
             c = scale(c, 1 + s["wear"] * 0.25 * n.fbm(u, v, 4, 4));
             out.at(x, y) = c;
@@ -72,16 +74,16 @@ void paint_fabric(Image& out, const Settings& s, const TileNoise& n) {
 }  // namespace
 
 Pattern wallpaper_pattern() {
-    return {"wallpaper",
-            "old striped wallpaper with a flower print, yellowed and stained",
-            {number("columns", 4, 1, 32, "stripes across the texture"),
-             number("rows", 4, 1, 32, "flowers down each stripe"),
-             number("age", 0.5, 0, 1, "yellowing and stains"),
-             colour("base", "#6e7a5c", "the paper"),
-             colour("stripe", "#4d573f", "the thin stripes"),
-             colour("print", "#a99a6a", "the flower print"),
-             colour("stain", "#7a6a3c", "age and water stains")},
-            paint_wallpaper};
+    return {
+        "wallpaper",
+        "old striped wallpaper with a flower print, yellowed and stained",
+        {number("columns", 4, 1, 32, "stripes across the texture"),
+         number("rows", 4, 1, 32, "flowers down each stripe"),
+         number("age", 0.5, 0, 1, "yellowing and stains"), colour("base", "#6e7a5c", "the paper"),
+         colour("stripe", "#4d573f", "the thin stripes"),
+         colour("print", "#a99a6a", "the flower print"),
+         colour("stain", "#7a6a3c", "age and water stains")},
+        paint_wallpaper};
 }
 
 Pattern fabric_pattern() {

@@ -25,7 +25,8 @@ double stain(const TileNoise& n, double u, double v, double amount) {
     if (amount <= 0) return 0;
     const double f = 0.5 + 0.5 * n.fbm(u + 0.37, v + 0.11, 2, 5);
     const double inside = smooth(1 - amount, 1.1 - amount, f);
-    const double rim = smooth(0.0, 0.03, f - (1 - amount)) * (1 - smooth(0.03, 0.08, f - (1 - amount)));
+    const double rim =
+        smooth(0.0, 0.03, f - (1 - amount)) * (1 - smooth(0.03, 0.08, f - (1 - amount)));
     return std::clamp(inside * 0.6 + rim * 0.5, 0.0, 1.0);
 }
 
@@ -42,7 +43,8 @@ void paint_tiles(Image& out, const Settings& s, const TileNoise& n) {
             const bool second = s.whole("checker") == 1 && (i + j) % 2 == 1;
             Rgba c = second ? t2 : t1;
             c = scale(c, 1 + s["variation"] * (n.hash(i, j) - 0.5) * 2 + 0.03 * n.fbm(u, v, 16, 3));
-            // A glazed tile's rounded edge catches the light on top-left and falls dark bottom-right.
+            // A glazed tile's rounded edge catches the light on top-left and falls dark
+            // bottom-right.
             const double bevel = 1 - smooth(grout_px, grout_px + s["bevel"] * size, d);
             const double side = (fu < fv ? 1 : -1) * ((fu + fv < 1) ? 1 : -1);
             c = scale(c, 1 + bevel * 0.18 * side - bevel * 0.08);
@@ -82,7 +84,8 @@ void paint_concrete(Image& out, const Settings& s, const TileNoise& n) {
             const TileNoise::Cell p = n.cells(u, v, pit_cells);
             const double r = 0.12 + 0.18 * n.hash(static_cast<int>(p.id), 5);
             if (n.hash(static_cast<int>(p.id), 9) < 0.5) {
-                c = scale(c, 1 - 0.45 * smooth(r, r * 0.6, p.f1) + 0.1 * smooth(r * 1.4, r, p.f1) * (p.f1 > r));
+                c = scale(c, 1 - 0.45 * smooth(r, r * 0.6, p.f1) +
+                                 0.1 * smooth(r * 1.4, r, p.f1) * (p.f1 > r));
             }
             c = mix(c, scale(dark, 0.8), 0.7 * stain(n, u, v, s["stains"]));
             out.at(x, y) = c;
@@ -120,15 +123,15 @@ Pattern plaster_pattern() {
 }
 
 Pattern concrete_pattern() {
-    return {"concrete",
-            "cast concrete with air holes and damp patches",
-            {number("roughness", 0.5, 0, 1, "fine grain of the surface"),
-             number("pits", 40, 4, 256, "air-hole cells across the texture (half of them hold a hole)"),
-             number("stains", 0.2, 0, 1, "damp patches"),
-             colour("base", "#85837d", "the concrete"),
-             colour("dark", "#5a5853", "darker patches"),
-             colour("light", "#a3a097", "lighter patches")},
-            paint_concrete};
+    return {
+        "concrete",
+        "cast concrete with air holes and damp patches",
+        {number("roughness", 0.5, 0, 1, "fine grain of the surface"),
+         number("pits", 40, 4, 256, "air-hole cells across the texture (half of them hold a hole)"),
+         number("stains", 0.2, 0, 1, "damp patches"), colour("base", "#85837d", "the concrete"),
+         colour("dark", "#5a5853", "darker patches"),
+         colour("light", "#a3a097", "lighter patches")},
+        paint_concrete};
 }
 
 }  // namespace ld::tex

@@ -27,11 +27,18 @@ void paint_boards(Image& out, const Settings& s, const TileNoise& n) {
             const double a = la - piece;
             const double id = n.hash(board, piece % std::max(joints, 1), 3);
 
-            const double warp = vertical ? n.fbm2(across, along, count * 4, 2, 4) : n.fbm2(along, across, 2, count * 4, 4);
-            const double ring = 0.5 + 0.5 * std::sin(6.2832 * (t * rings * (0.6 + 0.8 * id) + warp * 2.5 + id * 10));
-            const double streak = vertical ? n.fbm2(across, along, count * 24, 4, 3) : n.fbm2(along, across, 4, count * 24, 3);
-            double tone = 0.55 + s["variation"] * (id - 0.5) * 2 + 0.22 * streak - s["grain"] * 0.45 * std::pow(ring, 3);
-            if (s["wear"] > 0) tone += 0.25 * smooth(1 - s["wear"], 1.2 - s["wear"], 0.5 + 0.5 * n.fbm(coord(x, size), coord(y, size), 6, 4));
+            const double warp = vertical ? n.fbm2(across, along, count * 4, 2, 4)
+                                         : n.fbm2(along, across, 2, count * 4, 4);
+            const double ring =
+                0.5 +
+                0.5 * std::sin(6.2832 * (t * rings * (0.6 + 0.8 * id) + warp * 2.5 + id * 10));
+            const double streak = vertical ? n.fbm2(across, along, count * 24, 4, 3)
+                                           : n.fbm2(along, across, 4, count * 24, 3);
+            double tone = 0.55 + s["variation"] * (id - 0.5) * 2 + 0.22 * streak -
+                          s["grain"] * 0.45 * std::pow(ring, 3);
+            if (s["wear"] > 0)
+                tone += 0.25 * smooth(1 - s["wear"], 1.2 - s["wear"],
+                                      0.5 + 0.5 * n.fbm(coord(x, size), coord(y, size), 6, 4));
             Rgba c = mix(dark, light, tone);
 
             // Shade towards each board's edges and ends, then cut the gaps.
@@ -40,10 +47,13 @@ void paint_boards(Image& out, const Settings& s, const TileNoise& n) {
             const double d = std::min(edge_px, joints > 0 ? end_px : 1e9);
             c = scale(c, 0.75 + 0.25 * smooth(gap_px, gap_px + 3, d));
             if (s.whole("nails") == 1 && joints > 0) {
-                const double nx = std::min(a, 1 - a) * size / joints - 0.03 * size, ny = (t - 0.5) * size / count;
+                const double nx = std::min(a, 1 - a) * size / joints - 0.03 * size,
+                             ny = (t - 0.5) * size / count;
                 for (double off : {-0.25, 0.25}) {
                     const double r = std::hypot(nx, ny - off * size / count);
-                    if (r < 0.006 * size + 1) c = mix(c, Rgba{0.12f, 0.11f, 0.1f, 1}, smooth(0.006 * size + 1, 0.006 * size, r));
+                    if (r < 0.006 * size + 1)
+                        c = mix(c, Rgba{0.12f, 0.11f, 0.1f, 1},
+                                smooth(0.006 * size + 1, 0.006 * size, r));
                 }
             }
             out.at(x, y) = mix(c, shadow, smooth(gap_px + 1, gap_px, d));

@@ -6,9 +6,15 @@
 namespace ld::tex {
 namespace {
 constexpr double kPi = 3.14159265358979323846;
-double len(Vec v) { return std::hypot(v.x, v.y); }
-Vec sub(Vec a, Vec b) { return {a.x - b.x, a.y - b.y}; }
-double dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y; }
+double len(Vec v) {
+    return std::hypot(v.x, v.y);
+}
+Vec sub(Vec a, Vec b) {
+    return {a.x - b.x, a.y - b.y};
+}
+double dot(Vec a, Vec b) {
+    return a.x * b.x + a.y * b.y;
+}
 }  // namespace
 
 Distance circle(Vec c, double r) {
@@ -54,7 +60,7 @@ Distance polygon(std::vector<Vec> v) {
             const double h = std::clamp(dot(w, e) / dot(e, e), 0.0, 1.0);
             const Vec b{w.x - e.x * h, w.y - e.y * h};
             d = std::min(d, dot(b, b));
-            const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+            const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
             if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
         }
         return s * std::sqrt(d);

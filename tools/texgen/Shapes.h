@@ -31,7 +31,8 @@ struct Bounds {
 
 class Mask {
 public:
-    Mask(int width, int height) : w_(width), h_(height), k_(static_cast<std::size_t>(width * height), 0.0f) {}
+    Mask(int width, int height)
+        : w_(width), h_(height), k_(static_cast<std::size_t>(width * height), 0.0f) {}
     int width() const noexcept { return w_; }
     int height() const noexcept { return h_; }
     float at(int x, int y) const { return k_[static_cast<std::size_t>(y * w_ + x)]; }

@@ -69,13 +69,20 @@ template <class Extra>
 Paint read_paint(Line& l, Extra&& extra) {
     Paint p;
     l.options([&](const std::string& n, Line& v) {
-        if (n == "fill") p.fill = colour(v, "fill");
-        else if (n == "stroke") p.stroke = colour(v, "stroke");
-        else if (n == "shade") p.shade = colour(v, "shade");
-        else if (n == "width") p.width = v.number("width", 0, 100);
-        else if (n == "soft") p.soft = v.number("soft", 0, 50);
-        else if (n == "erase") p.erase = true;
-        else return extra(n, v);
+        if (n == "fill")
+            p.fill = colour(v, "fill");
+        else if (n == "stroke")
+            p.stroke = colour(v, "stroke");
+        else if (n == "shade")
+            p.shade = colour(v, "shade");
+        else if (n == "width")
+            p.width = v.number("width", 0, 100);
+        else if (n == "soft")
+            p.soft = v.number("soft", 0, 50);
+        else if (n == "erase")
+            p.erase = true;
+        else
+            return extra(n, v);
         return true;
     });
     return p;
@@ -87,9 +94,12 @@ Paint read_paint(Line& l) {
 // `seed N` and `count N` options of the scattered shapes.
 auto seed_and_count(std::uint64_t& seed, int& count) {
     return [&seed, &count](const std::string& n, Line& v) {
-        if (n == "seed") seed = static_cast<std::uint64_t>(v.integer("seed", 0, 1 << 30));
-        else if (n == "count") count = v.integer("count", 0, 500);
-        else return false;
+        if (n == "seed")
+            seed = static_cast<std::uint64_t>(v.integer("seed", 0, 1 << 30));
+        else if (n == "count")
+            count = v.integer("count", 0, 500);
+        else
+            return false;
         return true;
     };
 }
@@ -97,7 +107,8 @@ auto seed_and_count(std::uint64_t& seed, int& count) {
 // Reads coordinates until the first option word.
 std::vector<double> read_points(Line& l) {
     std::vector<double> v;
-    while (!l.done() && !std::isalpha(static_cast<unsigned char>(l.peek()[0]))) v.push_back(l.number("point"));
+    while (!l.done() && !std::isalpha(static_cast<unsigned char>(l.peek()[0])))
+        v.push_back(l.number("point"));
     if (v.size() < 4 || v.size() % 2) l.fail("point", "expected pairs of x y coordinates");
     return v;
 }
@@ -123,10 +134,11 @@ void vignette(Canvas& c, Rgba colour, double inner, double outer) {
         }
 }
 
-void run(const std::vector<Line>& lines, std::unique_ptr<Canvas>& canvas, const std::filesystem::path& dir,
-         int depth);
+void run(const std::vector<Line>& lines, std::unique_ptr<Canvas>& canvas,
+         const std::filesystem::path& dir, int depth);
 
-void run_line(Line& l, std::unique_ptr<Canvas>& canvas, const std::filesystem::path& dir, int depth) {
+void run_line(Line& l, std::unique_ptr<Canvas>& canvas, const std::filesystem::path& dir,
+              int depth) {
     const std::string& k = l.keyword();
     if (k == "size") {
         if (canvas) l.fail("size", "the size is set once, before any shape");
@@ -153,26 +165,32 @@ void run_line(Line& l, std::unique_ptr<Canvas>& canvas, const std::filesystem::p
     if (k == "circle") {
         const double x = l.number("x"), y = l.number("y"), r = l.number("r", 0, 1000);
         const Paint p = read_paint(l);
-        c.draw(l, circle(c.at(x, y), r * u), {(x - r) * u, (y - r) * u, (x + r) * u, (y + r) * u}, p, false);
+        c.draw(l, circle(c.at(x, y), r * u), {(x - r) * u, (y - r) * u, (x + r) * u, (y + r) * u},
+               p, false);
     } else if (k == "ellipse") {
         const double x = l.number("x"), y = l.number("y");
         const double rx = l.number("rx", 0.01, 1000), ry = l.number("ry", 0.01, 1000);
         const Paint p = read_paint(l);
-        c.draw(l, ellipse(c.at(x, y), rx * u, ry * u), {(x - rx) * u, (y - ry) * u, (x + rx) * u, (y + ry) * u},
-               p, false);
+        c.draw(l, ellipse(c.at(x, y), rx * u, ry * u),
+               {(x - rx) * u, (y - ry) * u, (x + rx) * u, (y + ry) * u}, p, false);
     } else if (k == "rect") {
         const double x = l.number("x"), y = l.number("y");
         const double w = l.number("w", 0, 1000), h = l.number("h", 0, 1000);
         double radius = 0, turn = 0;
         const Paint p = read_paint(l, [&](const std::string& n, Line& v) {
-            if (n == "radius") radius = v.number("radius", 0, 500);
-            else if (n == "turn") turn = v.number("turn", -360, 360);
-            else return false;
+            if (n == "radius")
+                radius = v.number("radius", 0, 500);
+            else if (n == "turn")
+                turn = v.number("turn", -360, 360);
+            else
+                return false;
             return true;
         });
         const double e = std::hypot(w, h) / 2;
-        c.draw(l, box(c.at(x, y), {w / 2 * u, h / 2 * u}, std::min(radius, std::min(w, h) / 2) * u, turn),
-               {(x - e) * u, (y - e) * u, (x + e) * u, (y + e) * u}, p, false);
+        c.draw(
+            l,
+            box(c.at(x, y), {w / 2 * u, h / 2 * u}, std::min(radius, std::min(w, h) / 2) * u, turn),
+            {(x - e) * u, (y - e) * u, (x + e) * u, (y + e) * u}, p, false);
     } else if (k == "line" || k == "path" || k == "poly") {
         const std::vector<double> v = read_points(l);
         if (k == "line" && v.size() != 4) l.fail("point", "a line has two points");
@@ -182,14 +200,15 @@ void run_line(Line& l, std::unique_ptr<Canvas>& canvas, const std::filesystem::p
         Bounds b{1e9, 1e9, -1e9, -1e9};
         for (std::size_t i = 0; i < v.size(); i += 2) {
             pts.push_back(c.at(v[i], v[i + 1]));
-            b = {std::min(b.x0, pts.back().x), std::min(b.y0, pts.back().y), std::max(b.x1, pts.back().x),
-                 std::max(b.y1, pts.back().y)};
+            b = {std::min(b.x0, pts.back().x), std::min(b.y0, pts.back().y),
+                 std::max(b.x1, pts.back().x), std::max(b.y1, pts.back().y)};
         }
         if (k == "poly") {
             c.draw(l, polygon(pts), b, p, false);
         } else {
             std::vector<Distance> segs;
-            for (std::size_t i = 1; i < pts.size(); ++i) segs.push_back(segment(pts[i - 1], pts[i]));
+            for (std::size_t i = 1; i < pts.size(); ++i)
+                segs.push_back(segment(pts[i - 1], pts[i]));
             const Distance d = [segs](Vec q) {
                 double m = 1e9;
                 for (const Distance& s : segs) m = std::min(m, s(q));
@@ -202,8 +221,8 @@ void run_line(Line& l, std::unique_ptr<Canvas>& canvas, const std::filesystem::p
         const double from = l.number("from", -720, 720), to = l.number("to", -720, 720);
         if (to <= from) l.fail("to", "the arc must end after it starts (clockwise, in degrees)");
         const Paint p = read_paint(l);
-        c.draw(l, arc(c.at(x, y), r * u, from, to), {(x - r) * u, (y - r) * u, (x + r) * u, (y + r) * u}, p,
-               true);
+        c.draw(l, arc(c.at(x, y), r * u, from, to),
+               {(x - r) * u, (y - r) * u, (x + r) * u, (y + r) * u}, p, true);
     } else if (k == "digits") {
         const std::string text = l.word("text");
         if (!is_digits(text)) l.fail("text", "'" + text + "' is not made of digits");
@@ -248,8 +267,8 @@ void run_line(Line& l, std::unique_ptr<Canvas>& canvas, const std::filesystem::p
     }
 }
 
-void run(const std::vector<Line>& lines, std::unique_ptr<Canvas>& canvas, const std::filesystem::path& dir,
-         int depth) {
+void run(const std::vector<Line>& lines, std::unique_ptr<Canvas>& canvas,
+         const std::filesystem::path& dir, int depth) {
     for (Line l : lines) run_line(l, canvas, dir, depth);
 }
 
@@ -259,7 +278,9 @@ Image draw_sprite(const std::string& path) {
     const std::vector<Line> lines = recipe::read_file(path);
     std::unique_ptr<Canvas> canvas;
     run(lines, canvas, std::filesystem::path(path).parent_path(), 0);
-    if (!canvas) throw recipe::Error(path, lines.empty() ? 1 : lines.back().number(), "size", "the recipe gives no size");
+    if (!canvas)
+        throw recipe::Error(path, lines.empty() ? 1 : lines.back().number(), "size",
+                            "the recipe gives no size");
     return std::move(canvas->image);
 }
 

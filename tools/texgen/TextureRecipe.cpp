@@ -35,8 +35,10 @@ Image paint_texture(const std::string& path) {
                 if (d.name == k) s = &d;
             if (!s) {
                 std::string known;
-                for (const Setting& d : pattern.settings) known += (known.empty() ? "" : ", ") + d.name;
-                l.fail(k, "pattern " + pattern.name + " has no setting '" + k + "' (it has: " + known + ")");
+                for (const Setting& d : pattern.settings)
+                    known += (known.empty() ? "" : ", ") + d.name;
+                l.fail(k, "pattern " + pattern.name + " has no setting '" + k +
+                              "' (it has: " + known + ")");
             }
             if (s->is_colour) {
                 const std::string w = l.word(k);

@@ -20,13 +20,16 @@ namespace {
 
 void print_patterns() {
     for (const ld::tex::Pattern& p : ld::tex::patterns()) {
-        std::cout << "`pattern " << p.name << "`: " << p.help << "\n\n| setting | default | range | meaning |\n|---|---|---|---|\n";
+        std::cout << "`pattern " << p.name << "`: " << p.help
+                  << "\n\n| setting | default | range | meaning |\n|---|---|---|---|\n";
         for (const ld::tex::Setting& s : p.settings) {
             std::cout << "| `" << s.name << "` | ";
             if (s.is_colour) {
                 char hex[8];
-                std::snprintf(hex, sizeof hex, "#%02x%02x%02x", static_cast<int>(s.colour.r * 255 + 0.5f),
-                              static_cast<int>(s.colour.g * 255 + 0.5f), static_cast<int>(s.colour.b * 255 + 0.5f));
+                std::snprintf(hex, sizeof hex, "#%02x%02x%02x",
+                              static_cast<int>(s.colour.r * 255 + 0.5f),
+                              static_cast<int>(s.colour.g * 255 + 0.5f),
+                              static_cast<int>(s.colour.b * 255 + 0.5f));
                 std::cout << "`" << hex << "` | colour";
             } else {
                 std::cout << s.value << " | " << s.lo << " to " << s.hi;
@@ -52,11 +55,13 @@ int main(int argc, char** argv) {
     const std::string out = argv[2], meta = argc == 5 ? argv[4] : "";
     const bool sprite = recipe.extension() == ".sprite";
     try {
-        const ld::tex::Image image = sprite ? ld::tex::draw_sprite(recipe.string()) : ld::tex::paint_texture(recipe.string());
+        const ld::tex::Image image = sprite ? ld::tex::draw_sprite(recipe.string())
+                                            : ld::tex::paint_texture(recipe.string());
         // Through a temporary file, so a failed run never leaves a half-written picture.
         const std::string tmp = out + ".tmp";
         std::error_code ec;
-        if (!ld::tex::write_png(tmp, image, sprite) || (std::filesystem::rename(tmp, out, ec), ec)) {
+        if (!ld::tex::write_png(tmp, image, sprite) ||
+            (std::filesystem::rename(tmp, out, ec), ec)) {
             std::cerr << out << ": error: cannot write the picture\n";
             return 1;
         }
