@@ -73,17 +73,17 @@ double glottal(double p) {
 // The runtime state of one stage of a chain.
 class StageRunner {
 public:
-    StageRunner(const Stage& spec, double pitch) : spec_(spec), pitch_(pitch) {
-        if (auto* r = std::get_if<ReverbStage>(&spec_))
+    StageRunner(const Stage& stage, double pitch) : stage_(stage), pitch_(pitch) {
+        if (auto* r = std::get_if<ReverbStage>(&stage_))
             reverb_ = std::make_unique<Reverb>(r->size, r->damp, r->predelay);
-        if (auto* m = std::get_if<ModesStage>(&spec_))
+        if (auto* m = std::get_if<ModesStage>(&stage_))
             modes_.set(m->freqs, pitch_, m->decay, m->damping);
     }
 
     // `u` is the position in the event (0 at its start, 1 at its end); coefficients of swept
     // values are refreshed when `control` is set.
     double process(double x, double u, bool control) {
-        return std::visit([&](const auto& s) { return run(s, x, u, control); }, spec_);
+        return std::visit([&](const auto& s) { return run(s, x, u, control); }, stage_);
     }
 
 private:
@@ -131,7 +131,7 @@ private:
         return x * (1 - r.mix) + reverb_->process(x) * r.mix;
     }
 
-    const Stage& spec_;
+    const Stage& stage_;
     double pitch_;
     bool ready_ = false;
     Biquad biquad_;
