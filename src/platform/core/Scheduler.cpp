@@ -45,11 +45,19 @@ void NextFrameAwaiter::await_suspend(Task::Handle h) const noexcept {
     e->wake_frame = e->scheduler->frame();
 }
 
+void FixedStepAwaiter::await_suspend(Task::Handle h) const noexcept {
+    SequenceEntry* e = h.promise().entry;
+    e->leaf = h;
+    e->wake = SequenceEntry::Wake::FixedStep;
+    e->wake_time = e->scheduler->fixed_now();
+}
+
 // --- Scheduler -----------------------------------------------------------------------------
 
 Scheduler::~Scheduler() { clear(); }
 
 double Scheduler::now() const { return time_.time(); }
+double Scheduler::fixed_now() const { return time_.fixed_time(); }
 uint64_t Scheduler::frame() const { return time_.frame(); }
 
 void Scheduler::invoke(Component& target, Component::Method method, double delay, const char* name) {
@@ -160,8 +168,26 @@ void Scheduler::run_due_sequences() {
             case SequenceEntry::Wake::Now: due = true; break;
             case SequenceEntry::Wake::NextFrame: due = f > e.wake_frame; break;
             case SequenceEntry::Wake::Time: due = f > e.wake_frame && t + kDueSlack >= e.wake_time; break;
+            case SequenceEntry::Wake::FixedStep: break;
         }
         if (due) resume(e);
+    }
+    --iterating_;
+    sweep();
+}
+
+void Scheduler::run_fixed_sequences() {
+    const double t = time_.fixed_time();
+    ++iterating_;
+    const size_t n = entries_.size();
+    for (size_t i = 0; i < n; ++i) {
+        SequenceEntry& e = *entries_[i];
+        if (e.finished || e.stop_requested || e.running || e.wake != SequenceEntry::Wake::FixedStep) continue;
+        if (!e.owner) {
+            e.stop_requested = true;
+            continue;
+        }
+        if (t > e.wake_time + kDueSlack) resume(e);
     }
     --iterating_;
     sweep();

@@ -14,7 +14,7 @@ class Time;
 class Scheduler;
 
 struct SequenceEntry {
-    enum class Wake { Now, Time, NextFrame };
+    enum class Wake { Now, Time, NextFrame, FixedStep };
     uint64_t id = 0;
     Scheduler* scheduler = nullptr;
     Ref<Component> owner;
@@ -51,11 +51,14 @@ public:
     // The frame's two passes: due calls in order of due time, then due sequences.
     void run_due_calls();
     void run_due_sequences();
+    // After each physics step: the sequences waiting for one.
+    void run_fixed_sequences();
     // Drops everything (world teardown).
     void clear();
 
     // For the awaiters.
     double now() const;
+    double fixed_now() const;
     uint64_t frame() const;
 
 private:

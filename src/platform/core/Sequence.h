@@ -9,8 +9,9 @@
 //
 // `co_await wait(s)` resumes on the first frame whose game clock has reached the wait's end, and
 // never in the frame it was made (so a wait of 0 still waits a frame). `co_await next_frame()`
-// resumes on the next frame. A Task may co_await another Task: the inner one runs as part of the
-// outer sequence and is stopped with it.
+// resumes on the next frame; `co_await next_fixed_step()` resumes right after the next physics
+// step, inside the fixed phase (so delta() is the fixed step). A Task may co_await another Task:
+// the inner one runs as part of the outer sequence and is stopped with it.
 #include <coroutine>
 #include <cstdint>
 #include <exception>
@@ -84,9 +85,17 @@ struct NextFrameAwaiter {
     void await_resume() const noexcept {}
 };
 
+struct FixedStepAwaiter {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Task::Handle h) const noexcept;
+    void await_resume() const noexcept {}
+};
+
 // Wait this many seconds of game time (scaled; a time scale of 0 holds it).
 inline WaitAwaiter wait(double seconds) { return WaitAwaiter{seconds}; }
 inline NextFrameAwaiter next_frame() { return {}; }
+// One step per physics step: as many resumes as fixed steps, whatever the frame rate.
+inline FixedStepAwaiter next_fixed_step() { return {}; }
 
 // Names one started sequence, so that it alone can be stopped.
 struct SequenceId {

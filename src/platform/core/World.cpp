@@ -195,6 +195,7 @@ void World::step(double real_dt) {
             if (c && c->started_ && c->enabled_ && c->object_->active_in_scene_ && c->alive()) c->fixed_update();
         }
         each_service([](Service& s) { s.fixed_step(); });
+        scheduler_.run_fixed_sequences();
         time_.set_in_fixed(false);
     }
     run_pending_starts();
