@@ -1,0 +1,34 @@
+#include "platform/physics/Physics.h"
+
+#include "platform/core/World.h"
+#include "platform/physics/detail/PhysicsWorld.h"
+
+namespace ld {
+
+Physics::Physics(World& world) : Service(world) {
+    impl_ = std::make_unique<detail::PhysicsWorld>(world, *this);
+}
+
+Physics::~Physics() = default;
+
+RaycastHit Physics::raycast(Vec3 origin, Vec3 direction, float max_distance, LayerMask mask, QueryTriggers triggers) {
+    return impl_->raycast(origin, direction, max_distance, {mask, triggers == QueryTriggers::Collide});
+}
+
+RaycastHit Physics::linecast(Vec3 from, Vec3 to, LayerMask mask, QueryTriggers triggers) {
+    return impl_->raycast(from, to - from, glm::length(to - from), {mask, triggers == QueryTriggers::Collide});
+}
+
+RaycastHit Physics::sphere_cast(Vec3 origin, float radius, Vec3 direction, float max_distance, LayerMask mask,
+                                QueryTriggers triggers) {
+    return impl_->sphere_cast(origin, radius, direction, max_distance, {mask, triggers == QueryTriggers::Collide});
+}
+
+void Physics::set_gravity(Vec3 g) {
+    gravity_ = g;
+    impl_->set_gravity(g);
+}
+
+void Physics::fixed_step() { impl_->step(world().time().fixed_delta()); }
+
+}  // namespace ld
