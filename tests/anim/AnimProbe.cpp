@@ -18,7 +18,8 @@ int AnimProbe::count(std::string_view word) const {
     return n;
 }
 
-Asset<AnimatorController> add_controller(Harness& h, const std::string& name, std::string_view json) {
+Asset<AnimatorController> add_controller(Harness& h, const std::string& name,
+                                         std::string_view json) {
     std::string error;
     auto c = AnimatorController::parse(h.world().assets(), json, name + ".json", error);
     EXPECT_TRUE(c) << error;

@@ -28,6 +28,7 @@ private:
 };
 
 // Parses a controller and keeps it in the world's assets under `name`.
-Asset<AnimatorController> add_controller(Harness& h, const std::string& name, std::string_view json);
+Asset<AnimatorController> add_controller(Harness& h, const std::string& name,
+                                         std::string_view json);
 
 }  // namespace ld::test

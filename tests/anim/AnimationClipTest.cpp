@@ -20,19 +20,32 @@ TEST(AnimationClip, TracksInterpolateBetweenKeys) {
     };
     // Keys 0 -> 1 over 1 s, then held at 1 until 2 s, then down to 0 at 3 s.
     const Case cases[] = {
-        {"linear", 0.25f, 0.25f}, {"linear", 1.5f, 1.0f}, {"linear", 2.5f, 0.5f}, {"linear", -1.0f, 0.0f},
-        {"linear", 9.0f, 0.0f},   {"step", 0.99f, 0.0f},  {"step", 1.0f, 1.0f},   {"step", 2.99f, 1.0f},
+        {"linear", 0.25f, 0.25f},
+        {"linear", 1.5f, 1.0f},
+        {"linear", 2.5f, 0.5f},
+        {"linear", -1.0f, 0.0f},
+        {"linear", 9.0f, 0.0f},
+        {"step", 0.99f, 0.0f},
+        {"step", 1.0f, 1.0f},
+        {"step", 2.99f, 1.0f},
         // Smooth eases out of the first key and into the plateau, and never overshoots it.
-        {"smooth", 0.25f, 0.15625f}, {"smooth", 0.5f, 0.5f}, {"smooth", 1.5f, 1.0f}, {"smooth", 2.5f, 0.5f},
+        {"smooth", 0.25f, 0.15625f},
+        {"smooth", 0.5f, 0.5f},
+        {"smooth", 1.5f, 1.0f},
+        {"smooth", 2.5f, 0.5f},
     };
     for (const Case& c : cases) {
-        auto a = clip(std::string(R"({"tracks": [{"path": "", "property": "position", "interpolation": ")") +
-                      c.interpolation + R"(", "keys": [[0, [0, 0, 0]], [1, [1, 0, 0]], [2, [1, 0, 0]], [3, [0, 0, 0]]]}]})");
+        auto a = clip(
+            std::string(R"({"tracks": [{"path": "", "property": "position", "interpolation": ")") +
+            c.interpolation +
+            R"(", "keys": [[0, [0, 0, 0]], [1, [1, 0, 0]], [2, [1, 0, 0]], [3, [0, 0, 0]]]}]})");
         ASSERT_TRUE(a);
-        EXPECT_NEAR(a->tracks[0].sample_vector(c.t).x, c.value, 1e-5f) << c.interpolation << " at " << c.t;
+        EXPECT_NEAR(a->tracks[0].sample_vector(c.t).x, c.value, 1e-5f)
+            << c.interpolation << " at " << c.t;
     }
     // Through a middle key the smooth curve keeps moving: no stop at a key on the way.
-    auto ramp = clip(R"({"tracks": [{"path": "", "property": "position", "keys": [[0, [0, 0, 0]], [1, [1, 0, 0]], [2, [2, 0, 0]]]}]})");
+    auto ramp = clip(
+        R"({"tracks": [{"path": "", "property": "position", "keys": [[0, [0, 0, 0]], [1, [1, 0, 0]], [2, [2, 0, 0]]]}]})");
     EXPECT_NEAR(ramp->tracks[0].sample_vector(0.9f).x, 0.9f, 0.05f);
     EXPECT_GT(ramp->tracks[0].sample_vector(1.1f).x - ramp->tracks[0].sample_vector(0.9f).x, 0.15f);
 }
@@ -63,14 +76,18 @@ TEST(AnimationClip, MistakesNameThePlaceInTheFile) {
     const Case cases[] = {
         {R"({"tracks": [{"path": "", "property": "position", "keys": [[0, [0, 0, 0]], [0, [1, 0, 0]]]}]})",
          "tracks[0].keys[1]: key times start at 0 or later and increase"},
-        {R"({"tracks": [{"path": "", "property": "position", "keys": [[0, [0, 0]]]}]})", "tracks[0].keys[0]: expected [x, y, z]"},
+        {R"({"tracks": [{"path": "", "property": "position", "keys": [[0, [0, 0]]]}]})",
+         "tracks[0].keys[0]: expected [x, y, z]"},
         {R"({"tracks": [{"path": "", "property": "rotation", "keys": [[0, [0, 0, 0]], [1, [0, 0, 0, 1]]]}]})",
          "tracks[0].keys[1]: expected Euler degrees"},
-        {R"({"tracks": [{"path": "", "property": "active", "keys": [[0, 1]]}]})", "expected true or false"},
+        {R"({"tracks": [{"path": "", "property": "active", "keys": [[0, 1]]}]})",
+         "expected true or false"},
         {R"({"tracks": [{"path": "", "property": "position", "interpolation": "cubic", "keys": [[0, [0, 0, 0]]]}]})",
          "tracks[0].interpolation"},
-        {R"({"length": 1, "events": [{"time": 2, "method": "End"}]})", "events[0].time: outside the clip"},
-        {R"({"events": [{"time": 0.5}]})", "events[0]: expected {\"time\": seconds, \"method\": \"Name\"}"},
+        {R"({"length": 1, "events": [{"time": 2, "method": "End"}]})",
+         "events[0].time: outside the clip"},
+        {R"({"events": [{"time": 0.5}]})",
+         "events[0]: expected {\"time\": seconds, \"method\": \"Name\"}"},
         {R"({"loop": true, "trax": []})", "trax: clips have no such field"},
         {R"({"tracks": [{)", "clip.json: line 1"},
     };

@@ -13,7 +13,8 @@ namespace ld::test {
 namespace {
 
 // Idle -> Swing on the trigger "attack" from any state; Swing (0.5 s, moves Arm from x 0 to 1) goes
-// back to Idle (a 1 s loop) once played through. A -> B on the bool "go" after A has played through.
+// back to Idle (a 1 s loop) once played through. A -> B on the bool "go" after A has played
+// through.
 constexpr const char* kSwing = R"({
   "parameters": [{"name": "attack", "type": "trigger"}, {"name": "go", "type": "bool"},
                  {"name": "level", "type": "float"}, {"name": "n", "type": "int"}],
@@ -44,7 +45,8 @@ struct Rig {
         log::reset_first_times();
         add_controller(h, controller, controller_json);
         const std::string scene = std::string(R"({"objects": [{"name": "Root", "children": [
-            {"name": "Bat", "components": [{"type": "Animator", "controller": ")") + controller +
+            {"name": "Bat", "components": [{"type": "Animator", "controller": ")") +
+                                  controller +
                                   R"("}, {"type": "AnimProbe"}],
              "children": [{"name": "Arm"}]}]}]})";
         EXPECT_TRUE(h.load_scene_text(scene, "anim.json"));
@@ -188,14 +190,15 @@ TEST(Animator, AnEventFiresOncePerPassThroughItsTime) {
     };
     const Case cases[] = {
         {true, 1.0f / 60, 135, "Start Mid End Start Mid End Start"},  // 2.25 s
-        {true, 0.7f, 4, "Start Mid End Start Mid End Start Mid"},     // 2.8 s, frames jump over events
-        {true, 2.25f, 1, "Start Mid End Start Mid End Start"},        // one long frame
+        {true, 0.7f, 4, "Start Mid End Start Mid End Start Mid"},  // 2.8 s, frames jump over events
+        {true, 2.25f, 1, "Start Mid End Start Mid End Start"},     // one long frame
         {false, 1.0f / 60, 135, "Start Mid End"},
         {false, 5.0f, 1, "Start Mid End"},
     };
     for (const Case& c : cases) {
-        const std::string json = std::string(R"({"states": [{"name": "S", "clip": {"length": 1, "loop": )") +
-                                 (c.loop ? "true" : "false") + R"(, "events": [
+        const std::string json =
+            std::string(R"({"states": [{"name": "S", "clip": {"length": 1, "loop": )") +
+            (c.loop ? "true" : "false") + R"(, "events": [
             {"time": 0, "method": "Start"}, {"time": 0.5, "method": "Mid"}, {"time": 1, "method": "End"}]}}]})";
         Rig r(json.c_str());
         r.h.step(c.frames, c.dt);
@@ -224,13 +227,17 @@ TEST(Animator, ASwitchedOffAnimatorNeitherMovesNorCalls) {
         Rig r(kLoop);
         r.h.step(3, 0.1f);
         EXPECT_NEAR(r.x(), 0.3f, 1e-5f);
-        if (by_object) r.h.find("Root")->set_active(false);
-        else r.anim->set_enabled(false);
+        if (by_object)
+            r.h.find("Root")->set_active(false);
+        else
+            r.anim->set_enabled(false);
         r.h.step(20, 0.1f);
         EXPECT_NEAR(r.x(), 0.3f, 1e-5f) << "keeps its pose";
         EXPECT_EQ(r.probe->log, "") << "calls nothing";
-        if (by_object) r.h.find("Root")->set_active(true);
-        else r.anim->set_enabled(true);
+        if (by_object)
+            r.h.find("Root")->set_active(true);
+        else
+            r.anim->set_enabled(true);
         r.h.step(1, 0.1f);
         EXPECT_NEAR(r.x(), 0.4f, 1e-5f) << "goes on from where it stopped";
         r.h.step(2, 0.1f);
@@ -266,7 +273,9 @@ TEST(Animator, EachCopyOfATemplateSharesTheControllerButNotItsState) {
     add_controller(h, "animations/ab", R"({"parameters": [{"name": "go", "type": "bool"}],
         "states": [{"name": "A"}, {"name": "B"}],
         "transitions": [{"from": "A", "to": "B", "conditions": [{"parameter": "go"}]}]})");
-    h.add_template("swinger", R"({"name": "Swinger", "components": [{"type": "Animator", "controller": "animations/ab"}]})");
+    h.add_template(
+        "swinger",
+        R"({"name": "Swinger", "components": [{"type": "Animator", "controller": "animations/ab"}]})");
     ASSERT_TRUE(h.load_scene_text(R"({"objects": [{"name": "One", "template": "swinger"},
                                                    {"name": "Two", "template": "swinger"}]})"));
     Animator* one = h.get<Animator>("One");
@@ -297,7 +306,8 @@ TEST(Animator, NamesTheControllerLacksWarnOnceAndChangeNothing) {
     EXPECT_EQ(warnings, 4) << "one for each name and use";
 
     Harness h;  // and an Animator with no controller at all is inert
-    ASSERT_TRUE(h.load_scene_text(R"({"objects": [{"name": "Bare", "components": [{"type": "Animator"}]}]})"));
+    ASSERT_TRUE(h.load_scene_text(
+        R"({"objects": [{"name": "Bare", "components": [{"type": "Animator"}]}]})"));
     Animator* bare = h.get<Animator>("Bare");
     bare->set_trigger("attack");
     h.step();
@@ -321,24 +331,29 @@ TEST(Animator, ControllerMistakesNameTheFileAndThePlace) {
         {R"({"parameters": [{"name": "f", "type": "float"}], "states": [{"name": "A"}],
             "transitions": [{"from": "A", "to": "A", "conditions": [{"parameter": "f", "equals": 1}]}]})",
          "compares with \"greater\" or \"less\""},
-        {R"({"parameters": [{"name": "b", "type": "blob"}], "states": [{"name": "A"}]})", "parameters[0].type"},
+        {R"({"parameters": [{"name": "b", "type": "blob"}], "states": [{"name": "A"}]})",
+         "parameters[0].type"},
         {R"({"states": [{"name": "A", "clip": "animations/none_such"}]})",
          "states[0] \"A\".clip: no animation clip \"animations/none_such\""},
         {R"({"states": [{"name": "A", "clip": {"tracks": [{"path": "", "property": "colour", "keys": [[0, 1]]}]}}]})",
          "states[0] \"A\".clip: tracks[0].property"},
         {R"({"states": [{"name": "A"}, {"name": "A"}]})", "a second state named \"A\""},
-        {R"({"states": [{"name": "A", "speeed": 2}]})", "states[0] \"A\".speeed: states have no such field"},
+        {R"({"states": [{"name": "A", "speeed": 2}]})",
+         "states[0] \"A\".speeed: states have no such field"},
     };
     Harness h;
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_FALSE(AnimatorController::parse(h.world().assets(), c.json, "content/animations/bad.json", error));
+        EXPECT_FALSE(AnimatorController::parse(h.world().assets(), c.json,
+                                               "content/animations/bad.json", error));
         EXPECT_EQ(error.rfind("content/animations/bad.json: ", 0), 0u) << error;
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
-    // In a scene: the Animator is left without a controller and the issue names file, object, field.
+    // In a scene: the Animator is left without a controller and the issue names file, object,
+    // field.
     ASSERT_TRUE(h.load_scene_text(R"({"objects": [{"name": "Door", "components": [
-        {"type": "Animator", "controller": "animations/none_such"}]}]})", "house.json"));
+        {"type": "Animator", "controller": "animations/none_such"}]}]})",
+                                  "house.json"));
     ASSERT_EQ(h.issues().size(), 1u);
     EXPECT_EQ(h.issues()[0].file, "house.json");
     EXPECT_EQ(h.issues()[0].object, "Door");

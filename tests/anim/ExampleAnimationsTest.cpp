@@ -12,7 +12,8 @@ namespace ld::test {
 namespace {
 
 float angle_between_rotations(Quat a, Quat b) {
-    return glm::degrees(2.0f * std::acos(std::min(1.0f, std::fabs(glm::dot(glm::normalize(a), glm::normalize(b))))));
+    return glm::degrees(2.0f * std::acos(std::min(1.0f, std::fabs(glm::dot(glm::normalize(a),
+                                                                           glm::normalize(b))))));
 }
 
 TEST(ExampleAnimations, TheDoorSwingsEitherWayFromWhereItWasPlaced) {
@@ -28,7 +29,8 @@ TEST(ExampleAnimations, TheDoorSwingsEitherWayFromWhereItWasPlaced) {
 
     anim->set_bool("open", true);
     h.run_for(1.0);
-    EXPECT_LT(angle_between_rotations(door->local_rotation(), placed * euler_degrees(0, -95, 0)), 0.01f);
+    EXPECT_LT(angle_between_rotations(door->local_rotation(), placed * euler_degrees(0, -95, 0)),
+              0.01f);
     anim->set_bool("open", false);
     h.run_for(0.4);
     EXPECT_EQ(anim->current_state_name(), "CloseFromOpen");
@@ -37,7 +39,8 @@ TEST(ExampleAnimations, TheDoorSwingsEitherWayFromWhereItWasPlaced) {
     EXPECT_LT(angle_between_rotations(door->local_rotation(), placed), 0.01f);
     anim->set_bool("open1", true);
     h.run_for(1.0);
-    EXPECT_LT(angle_between_rotations(door->local_rotation(), placed * euler_degrees(0, 95, 0)), 0.01f);
+    EXPECT_LT(angle_between_rotations(door->local_rotation(), placed * euler_degrees(0, 95, 0)),
+              0.01f);
 }
 
 TEST(ExampleAnimations, TheBatOpensAndClosesItsHitWindowOncePerSwing) {
@@ -66,7 +69,8 @@ TEST(ExampleAnimations, TheBatOpensAndClosesItsHitWindowOncePerSwing) {
 
 TEST(ExampleAnimations, TheLeverThrowsItsHandleAndClacksAtTheBottom) {
     Harness h;
-    h.world().assets().put("sfx/test_clack", AudioClip::from_samples(44100, 1, std::vector<int16_t>(4410, 1000)));
+    h.world().assets().put("sfx/test_clack",
+                           AudioClip::from_samples(44100, 1, std::vector<int16_t>(4410, 1000)));
     ASSERT_TRUE(h.load_scene_text(R"({"objects": [{"name": "Lever",
         "components": [{"type": "Animator", "controller": "animations/lever"},
                        {"type": "AudioSource", "clip": "sfx/test_clack"}],
@@ -79,10 +83,13 @@ TEST(ExampleAnimations, TheLeverThrowsItsHandleAndClacksAtTheBottom) {
     h.run_for(0.1);
     ASSERT_EQ(h.events("sound").size(), 1u);
     EXPECT_EQ(h.events("sound")[0]->str("clip"), "sfx/test_clack");
-    EXPECT_LT(angle_between_rotations(h.find("Lever/Handle")->local_rotation(), euler_degrees(70, 0, 0)), 0.5f);
+    EXPECT_LT(
+        angle_between_rotations(h.find("Lever/Handle")->local_rotation(), euler_degrees(70, 0, 0)),
+        0.5f);
     h.run_for(1.0);
     EXPECT_EQ(h.get<Animator>("Lever")->current_state_name(), "Up");
-    EXPECT_LT(angle_between_rotations(h.find("Lever/Handle")->local_rotation(), Quat(1, 0, 0, 0)), 0.01f);
+    EXPECT_LT(angle_between_rotations(h.find("Lever/Handle")->local_rotation(), Quat(1, 0, 0, 0)),
+              0.01f);
 }
 
 }  // namespace

@@ -18,7 +18,9 @@ void put32(std::vector<uint8_t>& b, uint32_t v) {
     put16(b, v & 0xffff);
     put16(b, v >> 16);
 }
-void tag(std::vector<uint8_t>& b, const char* t) { b.insert(b.end(), t, t + 4); }
+void tag(std::vector<uint8_t>& b, const char* t) {
+    b.insert(b.end(), t, t + 4);
+}
 
 struct WavSpec {
     uint16_t format = 1;
@@ -71,10 +73,19 @@ TEST(AudioClip, ReadsPcmWav) {
     };
     const Case cases[] = {
         {"16-bit mono", {.data = {0x10, 0x00, 0xF0, 0xFF}}, 1, {16, -16}},
-        {"8-bit mono is centred on 128", {.bits = 8, .data = {128, 255, 0}}, 1, {0, 127 * 256, -128 * 256}},
+        {"8-bit mono is centred on 128",
+         {.bits = 8, .data = {128, 255, 0}},
+         1,
+         {0, 127 * 256, -128 * 256}},
         {"16-bit stereo", {.channels = 2, .data = {1, 0, 2, 0, 3, 0, 4, 0}}, 2, {1, 2, 3, 4}},
-        {"extensible, after an odd chunk", {.extensible = true, .junk_chunk = true, .data = {5, 0}}, 1, {5}},
-        {"data cut short keeps whole frames", {.channels = 2, .data = {1, 0, 2, 0, 3, 0}, .claimed_data = 400}, 2, {1, 2}},
+        {"extensible, after an odd chunk",
+         {.extensible = true, .junk_chunk = true, .data = {5, 0}},
+         1,
+         {5}},
+        {"data cut short keeps whole frames",
+         {.channels = 2, .data = {1, 0, 2, 0, 3, 0}, .claimed_data = 400},
+         2,
+         {1, 2}},
     };
     for (const Case& c : cases) {
         const auto bytes = wav(c.spec);
@@ -118,7 +129,8 @@ TEST(AudioClip, ReadsOggVorbisAndLoadsByName) {
     EXPECT_EQ(tone->sample_rate, 22050);
     EXPECT_NEAR(tone->length(), 0.25, 0.01);
     int16_t peak = 0;
-    for (int16_t s : tone->samples) peak = std::max<int16_t>(peak, static_cast<int16_t>(std::abs(s)));
+    for (int16_t s : tone->samples)
+        peak = std::max<int16_t>(peak, static_cast<int16_t>(std::abs(s)));
     EXPECT_GT(peak, 8000);
 
     EXPECT_FALSE(assets.load<AudioClip>("sfx/none_such", &error));

@@ -17,7 +17,8 @@ namespace {
 // A sine tone kept in the world's assets under `name`.
 Asset<AudioClip> tone(Harness& h, const std::string& name, double seconds, double hz = 440.0) {
     std::vector<int16_t> s(static_cast<size_t>(seconds * 44100));
-    for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<int16_t>(12000.0 * std::sin(2.0 * M_PI * hz * i / 44100.0));
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = static_cast<int16_t>(12000.0 * std::sin(2.0 * M_PI * hz * i / 44100.0));
     auto clip = AudioClip::from_samples(44100, 1, std::move(s));
     h.world().assets().put(name, clip);
     return clip;
@@ -31,8 +32,9 @@ struct Bank {
         tone(h, "sfx/t_door", 0.5);
         tone(h, "sfx/t_sniff", 0.3);
         tone(h, "sfx/t_loop", 1.0);
-        const std::string scene = std::string(R"({"objects": [{"name": "Bank", "components": [{"type": "AudioSource")") +
-                                  fields + "}]}]}";
+        const std::string scene =
+            std::string(R"({"objects": [{"name": "Bank", "components": [{"type": "AudioSource")") +
+            fields + "}]}]}";
         EXPECT_TRUE(h.load_scene_text(scene, "bank.json"));
         EXPECT_TRUE(h.issues().empty()) << h.issues().front().to_string();
         source = h.get<AudioSource>("Bank");
@@ -71,7 +73,8 @@ TEST(AudioSource, OneShotsOverlapAndEachStartIsTracedWithItsVolume) {
 
 TEST(AudioSource, ManyOneShotsAtOnceKeepTheNewest) {
     Bank b;
-    for (int i = 0; i < 20; ++i) b.source->play_one_shot(b.clip(i < 10 ? "sfx/t_door" : "sfx/t_loop"));
+    for (int i = 0; i < 20; ++i)
+        b.source->play_one_shot(b.clip(i < 10 ? "sfx/t_door" : "sfx/t_loop"));
     EXPECT_EQ(b.audio().voice_count(*b.source), Audio::kMaxVoicesPerSource);
     EXPECT_EQ(b.h.events("sound").size(), 20u) << "every start is traced";
     // The oldest (the short doors) went first, so what is left lasts the long clip's second.
@@ -125,11 +128,15 @@ TEST(AudioSource, EnablingASourceSetToPlayOnEnableStartsItsClip) {
         EXPECT_EQ(static_cast<int>(b.h.events("sound").size()), c.sounds) << c.fields;
         EXPECT_EQ(b.source->is_playing(), c.sounds > 0) << c.fields;
         // Switching it off silences it; on again starts the clip from its beginning.
-        if (c.by_object) bank->set_active(false);
-        else b.source->set_enabled(false);
+        if (c.by_object)
+            bank->set_active(false);
+        else
+            b.source->set_enabled(false);
         EXPECT_FALSE(b.source->is_playing());
-        if (c.by_object) bank->set_active(true);
-        else b.source->set_enabled(true);
+        if (c.by_object)
+            bank->set_active(true);
+        else
+            b.source->set_enabled(true);
         EXPECT_EQ(static_cast<int>(b.h.events("sound").size()), 2 * c.sounds) << c.fields;
     }
 }
@@ -173,9 +180,9 @@ TEST(AudioSource, DistanceDirectionAndSpatialBlend) {
         Vec3 direction;
     };
     const Case cases[] = {
-        {{0, 0, 0.5f}, 1.0f, 1.0f, {0, 0, 1}},         // inside the minimum distance
-        {{4, 0, 0}, 1.0f, 0.25f, {1, 0, 0}},           // 1 m ÷ 4 m, from the right
-        {{-4, 0, 0}, 0.0f, 1.0f, {0, 0, 1}},           // 2D: full volume, straight ahead
+        {{0, 0, 0.5f}, 1.0f, 1.0f, {0, 0, 1}},  // inside the minimum distance
+        {{4, 0, 0}, 1.0f, 0.25f, {1, 0, 0}},    // 1 m ÷ 4 m, from the right
+        {{-4, 0, 0}, 0.0f, 1.0f, {0, 0, 1}},    // 2D: full volume, straight ahead
         {{-4, 0, 0}, 0.5f, 0.625f, {-0.7071f, 0, 0.7071f}},
         {{0, 0, -900}, 1.0f, 1.0f / 500.0f, {0, 0, -1}},  // beyond the maximum distance
     };
@@ -191,7 +198,8 @@ TEST(AudioSource, DistanceDirectionAndSpatialBlend) {
         const VoiceParams* p = b.audio().heard(*b.source);
         ASSERT_NE(p, nullptr);
         EXPECT_NEAR(p->gain, c.gain, 1e-4f) << c.at.x << " " << c.at.z << " blend " << c.blend;
-        EXPECT_NEAR(glm::length(p->direction - c.direction), 0.0f, 1e-3f) << c.at.x << " " << c.at.z;
+        EXPECT_NEAR(glm::length(p->direction - c.direction), 0.0f, 1e-3f)
+            << c.at.x << " " << c.at.z;
     }
 }
 
@@ -254,7 +262,8 @@ TEST(AudioLoopback, ASourceOnTheRightIsLouderInTheRightChannel) {
     const Mix flat = mix({3, 0, 0}, 0.0f);
     EXPECT_NEAR(flat.left / flat.right, 1.0, 0.01) << "a 2D source is the same in both ears";
     const Mix near = mix({0, 0, 2}, 1.0f), far = mix({0, 0, 8}, 1.0f);
-    EXPECT_NEAR(far.left / near.left, 1.0 / 16.0, 0.005) << "a quarter of the volume, a sixteenth of the energy";
+    EXPECT_NEAR(far.left / near.left, 1.0 / 16.0, 0.005)
+        << "a quarter of the volume, a sixteenth of the energy";
     EXPECT_EQ(mix({3, 0, 0}, 1.0f).samples, right.samples) << "the same mix, bit for bit";
 }
 
@@ -266,12 +275,14 @@ TEST(AudioDevice, WithoutASoundDeviceTheGameGoesOnSilentlyAndSaysSoOnce) {
     EXPECT_FALSE(audio.use_device("LastDay test: no such device"));
     EXPECT_FALSE(audio.use_device("LastDay test: no such device"));
     EXPECT_STREQ(audio.backend_name(), "recording");
-    ASSERT_TRUE(h.load_scene_text(R"({"objects": [{"name": "Bank", "components": [{"type": "AudioSource"}]}]})"));
+    ASSERT_TRUE(h.load_scene_text(
+        R"({"objects": [{"name": "Bank", "components": [{"type": "AudioSource"}]}]})"));
     h.get<AudioSource>("Bank")->play_one_shot(h.world().assets().load<AudioClip>("sfx/t_door"));
     h.step();
     EXPECT_EQ(h.events("sound").size(), 1u);
     int said = 0;
-    for (const TraceEvent* e : h.events("log")) said += e->str("message").find("no sound device") != std::string::npos;
+    for (const TraceEvent* e : h.events("log"))
+        said += e->str("message").find("no sound device") != std::string::npos;
     EXPECT_EQ(said, 1);
 }
 

@@ -41,8 +41,9 @@ struct Rig {
     EffectsRig* rig = nullptr;
     Camera* camera = nullptr;
     explicit Rig(const char* fields = "") {
-        const std::string scene = std::string(R"({"objects": [{"name": "Player", "components": [{"type": "EffectsRig")") +
-                                  fields + R"(}], "children": [{"name": "Camera", "position": [0, 1.6, 0.1],
+        const std::string scene =
+            std::string(R"({"objects": [{"name": "Player", "components": [{"type": "EffectsRig")") +
+            fields + R"(}], "children": [{"name": "Camera", "position": [0, 1.6, 0.1],
                                   "components": [{"type": "Camera", "fieldOfView": 60}]}]}]})";
         EXPECT_TRUE(h.load_scene_text(scene, "rig.json"));
         EXPECT_TRUE(h.issues().empty()) << h.issues().front().to_string();
@@ -54,7 +55,9 @@ struct Rig {
     }
 };
 
-float smoothstep(float s) { return s * s * (3 - 2 * s); }
+float smoothstep(float s) {
+    return s * s * (3 - 2 * s);
+}
 
 TEST(FovKick, WidensAlongItsCurveAndComesBackToWhereItWasSetUp) {
     Rig r;
@@ -81,14 +84,16 @@ TEST(FovKick, WidensAlongItsCurveAndComesBackToWhereItWasSetUp) {
 }
 
 TEST(FovKick, ItsParametersComeFromTheSceneFile) {
-    Rig r(R"(, "kick": {"fovIncrease": 10, "timeToIncrease": 0.5, "increaseCurve": [[0, 0], [1, 1]]})");
+    Rig r(
+        R"(, "kick": {"fovIncrease": 10, "timeToIncrease": 0.5, "increaseCurve": [[0, 0], [1, 1]]})");
     r.rig->start_sequence(r.rig->kick.kick_up());
     r.h.step(5, 0.05f);
     EXPECT_NEAR(r.camera->field_of_view, 65.0f, 1e-4f) << "a straight curve half-way";
 
     Harness h;
-    h.load_scene_text(R"({"objects": [{"name": "P", "components": [{"type": "EffectsRig", "kick": {"fovIncrese": 1}}]}]})",
-                      "rig.json");
+    h.load_scene_text(
+        R"({"objects": [{"name": "P", "components": [{"type": "EffectsRig", "kick": {"fovIncrese": 1}}]}]})",
+        "rig.json");
     ASSERT_EQ(h.issues().size(), 1u);
     EXPECT_EQ(h.issues()[0].field, "EffectsRig.kick.fovIncrese");
 }
@@ -125,7 +130,8 @@ TEST(LerpControlledBob, DipsAndRisesOneStepPerPhysicsStepAtAnyFrameRate) {
         r.rig->start_sequence(r.rig->dip.do_bob_cycle());
         r.h.run_for(0.5, dt);
         ASSERT_GE(r.rig->dip_seen.size(), expected.size()) << dt;
-        for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(r.rig->dip_seen[i], expected[i], 1e-6f) << dt << " step " << i;
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_NEAR(r.rig->dip_seen[i], expected[i], 1e-6f) << dt << " step " << i;
     }
 }
 

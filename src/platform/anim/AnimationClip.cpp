@@ -13,7 +13,9 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-float smoothstep(float s) { return s * s * (3.0f - 2.0f * s); }
+float smoothstep(float s) {
+    return s * s * (3.0f - 2.0f * s);
+}
 
 // Monotone cubic tangents: flat at the ends and at turning points, never overshooting a key.
 float auto_tangent(float t0, float v0, float t1, float v1, float t2, float v2) {
@@ -30,8 +32,9 @@ void compute_tangents(AnimationTrack& track) {
     track.tangents.assign(n, Vec4(0.0f));
     for (size_t i = 1; i + 1 < n; ++i)
         for (int c = 0; c < 4; ++c)
-            track.tangents[i][c] = auto_tangent(track.times[i - 1], track.values[i - 1][c], track.times[i],
-                                                track.values[i][c], track.times[i + 1], track.values[i + 1][c]);
+            track.tangents[i][c] =
+                auto_tangent(track.times[i - 1], track.values[i - 1][c], track.times[i],
+                             track.values[i][c], track.times[i + 1], track.values[i + 1][c]);
 }
 
 // The key segment holding t: keys i and i + 1 and the fraction between them; clamped at the ends.
@@ -44,7 +47,8 @@ struct Segment {
 Segment find_segment(const std::vector<float>& times, float t) {
     if (times.size() < 2 || t <= times.front()) return {0, 0.0f, true};
     if (t >= times.back()) return {times.size() - 1, 0.0f, true};
-    const size_t i = static_cast<size_t>(std::upper_bound(times.begin(), times.end(), t) - times.begin()) - 1;
+    const size_t i =
+        static_cast<size_t>(std::upper_bound(times.begin(), times.end(), t) - times.begin()) - 1;
     const float span = times[i + 1] - times[i];
     return {i, span > 0.0f ? (t - times[i]) / span : 1.0f, false};
 }
@@ -67,7 +71,14 @@ bool read_floats(const Json& v, float* out, size_t n) {
 struct ClipReader {
     std::vector<std::string>& problems;
 
-    void problem(const std::string& at, const std::string& what) { problems.push_back(at + ": " + what); }
+    void problem(const std::string& at, const std::string& what) {
+        problems.push_back(at + ": " + what);
+    }
+    // Notes the problem; false, for `ok = fail(...)`.
+    bool fail(const std::string& at, const std::string& what) {
+        problem(at, what);
+        return false;
+    }
 
     bool read_key_value(const Json& v, AnimationTrack& track, Vec4& out, const std::string& at) {
         switch (track.property) {
@@ -110,8 +121,11 @@ struct ClipReader {
                     out = Vec4(q.x, q.y, q.z, q.w);
                     return true;
                 }
-                problem(at, "expected Euler degrees [x, y, z] or a quaternion [x, y, z, w] (the same form for "
-                            "every key), found " + describe(v));
+                problem(at,
+                        "expected Euler degrees [x, y, z] or a quaternion [x, y, z, w] (the same "
+                        "form for "
+                        "every key), found " +
+                            describe(v));
                 return false;
             }
         }
@@ -126,8 +140,8 @@ struct ClipReader {
         bool ok = true;
         for (auto it = j.begin(); it != j.end(); ++it) {
             const std::string& k = it.key();
-            if (k != "path" && k != "property" && k != "interpolation" && k != "relative" && k != "keys" &&
-                k != "note") {
+            if (k != "path" && k != "property" && k != "interpolation" && k != "relative" &&
+                k != "keys" && k != "note") {
                 problem(at + "." + k, "tracks have no such field");
                 ok = false;
             }
@@ -136,24 +150,34 @@ struct ClipReader {
             if (it->is_string())
                 track.path = it->get<std::string>();
             else
-                ok = false, problem(at + ".path", "expected the path of a child, found " + describe(*it));
+                ok = fail(at + ".path", "expected the path of a child, found " + describe(*it));
         }
         const std::string prop = j.value("property", std::string());
-        if (prop == "position") track.property = AnimProperty::Position;
-        else if (prop == "rotation") track.property = AnimProperty::Rotation;
-        else if (prop == "scale") track.property = AnimProperty::Scale;
-        else if (prop == "active") track.property = AnimProperty::Active;
+        if (prop == "position")
+            track.property = AnimProperty::Position;
+        else if (prop == "rotation")
+            track.property = AnimProperty::Rotation;
+        else if (prop == "scale")
+            track.property = AnimProperty::Scale;
+        else if (prop == "active")
+            track.property = AnimProperty::Active;
         else {
-            problem(at + ".property", "expected \"position\", \"rotation\", \"scale\" or \"active\", found " +
-                                          (j.contains("property") ? describe(j["property"]) : "nothing"));
+            problem(at + ".property",
+                    "expected \"position\", \"rotation\", \"scale\" or \"active\", found " +
+                        (j.contains("property") ? describe(j["property"]) : "nothing"));
             return false;
         }
         if (auto it = j.find("interpolation"); it != j.end()) {
             const std::string m = it->is_string() ? it->get<std::string>() : "";
-            if (m == "linear") track.interpolation = Interpolation::Linear;
-            else if (m == "smooth") track.interpolation = Interpolation::Smooth;
-            else if (m == "step") track.interpolation = Interpolation::Step;
-            else ok = false, problem(at + ".interpolation", "expected \"linear\", \"smooth\" or \"step\", found " + describe(*it));
+            if (m == "linear")
+                track.interpolation = Interpolation::Linear;
+            else if (m == "smooth")
+                track.interpolation = Interpolation::Smooth;
+            else if (m == "step")
+                track.interpolation = Interpolation::Step;
+            else
+                ok = fail(at + ".interpolation",
+                          "expected \"linear\", \"smooth\" or \"step\", found " + describe(*it));
         }
         if (auto it = j.find("relative"); it != j.end()) {
             if (it->is_boolean() && track.property != AnimProperty::Active) {
@@ -197,29 +221,36 @@ struct ClipReader {
     }
 
     bool read_event(const Json& j, AnimationEvent& e, const std::string& at) {
-        if (!j.is_object() || !j.contains("time") || !j["time"].is_number() || !j.contains("method") ||
-            !j["method"].is_string() || j["method"].get<std::string>().empty()) {
+        if (!j.is_object() || !j.contains("time") || !j["time"].is_number() ||
+            !j.contains("method") || !j["method"].is_string() ||
+            j["method"].get<std::string>().empty()) {
             problem(at, "expected {\"time\": seconds, \"method\": \"Name\"}, found " + describe(j));
             return false;
         }
         bool ok = true;
         for (auto it = j.begin(); it != j.end(); ++it)
-            if (it.key() != "time" && it.key() != "method" && it.key() != "arg" && it.key() != "note")
-                ok = false, problem(at + "." + it.key(), "events have no such field");
+            if (it.key() != "time" && it.key() != "method" && it.key() != "arg" &&
+                it.key() != "note")
+                ok = fail(at + "." + it.key(), "events have no such field");
         e.time = j["time"].get<float>();
         e.method = j["method"].get<std::string>();
         if (auto it = j.find("arg"); it != j.end()) {
-            if (it->is_number_integer()) e.arg = it->get<int>();
-            else if (it->is_number()) e.arg = it->get<float>();
-            else if (it->is_string()) e.arg = it->get<std::string>();
-            else ok = false, problem(at + ".arg", "expected a number or text, found " + describe(*it));
+            if (it->is_number_integer())
+                e.arg = it->get<int>();
+            else if (it->is_number())
+                e.arg = it->get<float>();
+            else if (it->is_string())
+                e.arg = it->get<std::string>();
+            else
+                ok = fail(at + ".arg", "expected a number or text, found " + describe(*it));
         }
         return ok;
     }
 
     std::shared_ptr<AnimationClip> read(const Json& j) {
         if (!j.is_object()) {
-            problems.push_back("a clip is {\"tracks\": [...], \"events\": [...]}; found " + describe(j));
+            problems.push_back("a clip is {\"tracks\": [...], \"events\": [...]}; found " +
+                               describe(j));
             return nullptr;
         }
         auto clip = std::make_shared<AnimationClip>();
@@ -229,11 +260,14 @@ struct ClipReader {
                 problem(k, "clips have no such field");
         }
         if (auto it = j.find("loop"); it != j.end()) {
-            if (it->is_boolean()) clip->loop = it->get<bool>();
-            else problem("loop", "expected true or false, found " + describe(*it));
+            if (it->is_boolean())
+                clip->loop = it->get<bool>();
+            else
+                problem("loop", "expected true or false, found " + describe(*it));
         }
         if (auto it = j.find("tracks"); it != j.end()) {
-            if (!it->is_array()) problem("tracks", "expected a list of tracks");
+            if (!it->is_array())
+                problem("tracks", "expected a list of tracks");
             else
                 for (size_t i = 0; i < it->size(); ++i) {
                     AnimationTrack track;
@@ -242,11 +276,13 @@ struct ClipReader {
                 }
         }
         if (auto it = j.find("events"); it != j.end()) {
-            if (!it->is_array()) problem("events", "expected a list of events");
+            if (!it->is_array())
+                problem("events", "expected a list of events");
             else
                 for (size_t i = 0; i < it->size(); ++i) {
                     AnimationEvent e;
-                    if (read_event((*it)[i], e, "events[" + std::to_string(i) + "]")) clip->events.push_back(std::move(e));
+                    if (read_event((*it)[i], e, "events[" + std::to_string(i) + "]"))
+                        clip->events.push_back(std::move(e));
                 }
         }
         float end = 0.0f;
@@ -254,15 +290,18 @@ struct ClipReader {
         for (const auto& e : clip->events) end = std::max(end, e.time);
         clip->length = end;
         if (auto it = j.find("length"); it != j.end()) {
-            if (!it->is_number() || it->get<float>() < 0.0f) problem("length", "expected seconds, found " + describe(*it));
-            else clip->length = it->get<float>();
+            if (!it->is_number() || it->get<float>() < 0.0f)
+                problem("length", "expected seconds, found " + describe(*it));
+            else
+                clip->length = it->get<float>();
         }
         for (size_t i = 0; i < clip->events.size(); ++i)
             if (clip->events[i].time < 0.0f || clip->events[i].time > clip->length)
-                problem("events[" + std::to_string(i) + "].time", "outside the clip (0 to " +
-                                                                      std::to_string(clip->length) + " s)");
-        std::stable_sort(clip->events.begin(), clip->events.end(),
-                         [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+                problem("events[" + std::to_string(i) + "].time",
+                        "outside the clip (0 to " + std::to_string(clip->length) + " s)");
+        std::stable_sort(
+            clip->events.begin(), clip->events.end(),
+            [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
         return clip;
     }
 };
@@ -283,8 +322,10 @@ Vec3 AnimationTrack::sample_vector(float t) const {
     if (interpolation == Interpolation::Linear) return Vec3(a + (b - a) * seg.s);
     const float s = seg.s, s2 = s * s, s3 = s2 * s;
     const float dt = times[seg.i + 1] - times[seg.i];
-    const float h00 = 2 * s3 - 3 * s2 + 1, h10 = s3 - 2 * s2 + s, h01 = -2 * s3 + 3 * s2, h11 = s3 - s2;
-    return Vec3(a * h00 + tangents[seg.i] * (h10 * dt) + b * h01 + tangents[seg.i + 1] * (h11 * dt));
+    const float h00 = 2 * s3 - 3 * s2 + 1, h10 = s3 - 2 * s2 + s, h01 = -2 * s3 + 3 * s2,
+                h11 = s3 - s2;
+    return Vec3(a * h00 + tangents[seg.i] * (h10 * dt) + b * h01 +
+                tangents[seg.i + 1] * (h11 * dt));
 }
 
 Quat AnimationTrack::sample_rotation(float t) const {
@@ -326,10 +367,12 @@ std::shared_ptr<AnimationClip> AnimationClip::parse(std::string_view text, const
     return from_json(j, where, error);
 }
 
-std::shared_ptr<AnimationClip> AnimationClip::load_asset(Assets& assets, std::string_view name, std::string& error) {
+std::shared_ptr<AnimationClip> AnimationClip::load_asset(Assets& assets, std::string_view name,
+                                                         std::string& error) {
     const auto path = assets.resolve(name, {".json"});
     if (!path) {
-        error = "no animation clip \"" + std::string(name) + "\" (looked for " + std::string(name) + ".json)";
+        error = "no animation clip \"" + std::string(name) + "\" (looked for " + std::string(name) +
+                ".json)";
         return nullptr;
     }
     Json j;

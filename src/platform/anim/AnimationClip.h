@@ -26,8 +26,8 @@ struct AnimationTrack {
     // Rotation keys are Euler degrees in xyz, or quaternions in xyzw when `quaternion` is set;
     // active keys are 0 or 1 in x.
     bool quaternion = false;
-    // Keys add to the object's placement at rest (position, rotation after it, scale times it), so a
-    // door placed at any angle swings from where it was put.
+    // Keys add to the object's placement at rest (position, rotation after it, scale times it), so
+    // a door placed at any angle swings from where it was put.
     bool relative = false;
     std::vector<float> times;
     std::vector<Vec4> values;
@@ -51,11 +51,13 @@ class AnimationClip : public AssetBase {
 public:
     static constexpr const char* kAssetKind = "animation clip";
     // "animations/door_open": content/animations/door_open.json.
-    static std::shared_ptr<AnimationClip> load_asset(Assets& assets, std::string_view name, std::string& error);
+    static std::shared_ptr<AnimationClip> load_asset(Assets& assets, std::string_view name,
+                                                     std::string& error);
     // `where` names the file (and the place in it) in error messages.
-    static std::shared_ptr<AnimationClip> from_json(const nlohmann::ordered_json& json, const std::string& where,
-                                                    std::string& error);
-    static std::shared_ptr<AnimationClip> parse(std::string_view text, const std::string& where, std::string& error);
+    static std::shared_ptr<AnimationClip> from_json(const nlohmann::ordered_json& json,
+                                                    const std::string& where, std::string& error);
+    static std::shared_ptr<AnimationClip> parse(std::string_view text, const std::string& where,
+                                                std::string& error);
 
     float length = 0.0f;  // seconds; a looping clip of length 0 plays its pose once
     bool loop = false;

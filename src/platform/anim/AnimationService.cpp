@@ -20,9 +20,9 @@ void AnimationService::remove(Animator& animator) {
 }
 
 size_t AnimationService::size() const {
-    return static_cast<size_t>(std::count_if(animators_.begin(), animators_.end(), [](const Ref<Animator>& r) {
-        return static_cast<bool>(r);
-    }));
+    return static_cast<size_t>(
+        std::count_if(animators_.begin(), animators_.end(),
+                      [](const Ref<Animator>& r) { return static_cast<bool>(r); }));
 }
 
 void AnimationService::after_update() {

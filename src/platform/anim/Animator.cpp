@@ -17,7 +17,8 @@ namespace {
 constexpr int kMaxTransitionsPerFrame = 8;
 // A long frame over a short looping clip fires each event at most this many times.
 constexpr double kMaxCyclesPerFrame = 64;
-// Sums of frame times drift in their last bits; a time this close to an event or exit has reached it.
+// Sums of frame times drift in their last bits; a time this close to an event or exit has reached
+// it.
 constexpr double kEps = 1e-6;
 constexpr double kNever = std::numeric_limits<double>::infinity();
 
@@ -25,10 +26,14 @@ using Type = AnimatorParameter::Type;
 
 const char* kind_name(Type t) {
     switch (t) {
-        case Type::Bool: return "bool";
-        case Type::Trigger: return "trigger";
-        case Type::Float: return "float";
-        case Type::Int: return "int";
+        case Type::Bool:
+            return "bool";
+        case Type::Trigger:
+            return "trigger";
+        case Type::Float:
+            return "float";
+        case Type::Int:
+            return "int";
     }
     return "";
 }
@@ -55,15 +60,17 @@ MethodArg convert(const AnimationEventArg& arg, MethodInfo::Arg want) {
         case MethodInfo::Arg::String:
             if (auto* s = std::get_if<std::string>(&arg)) return *s;
             return std::string();
-        case MethodInfo::Arg::Object: return static_cast<Object*>(nullptr);
-        case MethodInfo::Arg::None: break;
+        case MethodInfo::Arg::Object:
+            return static_cast<Object*>(nullptr);
+        case MethodInfo::Arg::None:
+            break;
     }
     return std::monostate{};
 }
 
 bool near(const Quat& a, const Quat& b) {
-    return std::fabs(a.x - b.x) < 1e-7f && std::fabs(a.y - b.y) < 1e-7f && std::fabs(a.z - b.z) < 1e-7f &&
-           std::fabs(a.w - b.w) < 1e-7f;
+    return std::fabs(a.x - b.x) < 1e-7f && std::fabs(a.y - b.y) < 1e-7f &&
+           std::fabs(a.z - b.z) < 1e-7f && std::fabs(a.w - b.w) < 1e-7f;
 }
 
 struct Sample {
@@ -96,14 +103,15 @@ bool Animator::bound() {
 int Animator::parameter(std::string_view name, const char* use) const {
     const AnimatorController* c = controller.get();
     if (!c) {
-        log_warn_once("anim-none:" + object().path(), "the Animator on ", object().path(), " has no controller; ",
-                      use, "(\"", name, "\") does nothing");
+        log_warn_once("anim-none:" + object().path(), "the Animator on ", object().path(),
+                      " has no controller; ", use, "(\"", name, "\") does nothing");
         return -1;
     }
     const int i = c->find_parameter(name);
     if (i < 0)
-        log_warn_once("anim-param:" + object().path() + ":" + std::string(name), "controller \"", c->name(),
-                      "\" of the Animator on ", object().path(), " has no parameter \"", name, "\"");
+        log_warn_once("anim-param:" + object().path() + ":" + std::string(name), "controller \"",
+                      c->name(), "\" of the Animator on ", object().path(), " has no parameter \"",
+                      name, "\"");
     return i;
 }
 
@@ -111,19 +119,24 @@ void Animator::trace_parameter(std::string_view name, const char* kind, double v
     Trace& tr = world().trace();
     if (!tr.on()) return;
     if (kind[0] == 'b' || kind[0] == 't')
-        tr.emit("anim", {{"object", object().path()}, {"parameter", name}, {"kind", kind}, {"value", value != 0.0}});
+        tr.emit("anim", {{"object", object().path()},
+                         {"parameter", name},
+                         {"kind", kind},
+                         {"value", value != 0.0}});
     else
-        tr.emit("anim", {{"object", object().path()}, {"parameter", name}, {"kind", kind}, {"value", value}});
+        tr.emit(
+            "anim",
+            {{"object", object().path()}, {"parameter", name}, {"kind", kind}, {"value", value}});
 }
 
 namespace {
-bool type_fits(const AnimatorController& c, int i, std::initializer_list<Type> types, const Object& o,
-               std::string_view name, const char* use) {
+bool type_fits(const AnimatorController& c, int i, std::initializer_list<Type> types,
+               const Object& o, std::string_view name, const char* use) {
     const Type t = c.parameters[static_cast<size_t>(i)].type;
     for (Type ok : types)
         if (t == ok) return true;
-    log_warn_once("anim-type:" + o.path() + ":" + std::string(name) + use, use, "(\"", name, "\") on ", o.path(),
-                  ": the parameter is a ", kind_name(t));
+    log_warn_once("anim-type:" + o.path() + ":" + std::string(name) + use, use, "(\"", name,
+                  "\") on ", o.path(), ": the parameter is a ", kind_name(t));
     return false;
 }
 }  // namespace
@@ -131,7 +144,8 @@ bool type_fits(const AnimatorController& c, int i, std::initializer_list<Type> t
 void Animator::set_bool(std::string_view name, bool value) {
     bound();
     const int i = parameter(name, "set_bool");
-    if (i < 0 || !type_fits(*bound_, i, {Type::Bool, Type::Trigger}, object(), name, "set_bool")) return;
+    if (i < 0 || !type_fits(*bound_, i, {Type::Bool, Type::Trigger}, object(), name, "set_bool"))
+        return;
     const double v = value ? 1.0 : 0.0;
     if (values_[static_cast<size_t>(i)] == v) return;
     values_[static_cast<size_t>(i)] = v;
@@ -141,7 +155,8 @@ void Animator::set_bool(std::string_view name, bool value) {
 bool Animator::get_bool(std::string_view name) const {
     const int i = parameter(name, "get_bool");
     if (i < 0) return false;
-    if (bound_ != controller.get()) return controller->parameters[static_cast<size_t>(i)].default_value != 0.0;
+    if (bound_ != controller.get())
+        return controller->parameters[static_cast<size_t>(i)].default_value != 0.0;
     return values_[static_cast<size_t>(i)] != 0.0;
 }
 
@@ -174,7 +189,8 @@ void Animator::set_float(std::string_view name, float value) {
 float Animator::get_float(std::string_view name) const {
     const int i = parameter(name, "get_float");
     if (i < 0) return 0.0f;
-    if (bound_ != controller.get()) return static_cast<float>(controller->parameters[static_cast<size_t>(i)].default_value);
+    if (bound_ != controller.get())
+        return static_cast<float>(controller->parameters[static_cast<size_t>(i)].default_value);
     return static_cast<float>(values_[static_cast<size_t>(i)]);
 }
 
@@ -190,7 +206,8 @@ void Animator::set_int(std::string_view name, int value) {
 int Animator::get_int(std::string_view name) const {
     const int i = parameter(name, "get_int");
     if (i < 0) return 0;
-    if (bound_ != controller.get()) return static_cast<int>(controller->parameters[static_cast<size_t>(i)].default_value);
+    if (bound_ != controller.get())
+        return static_cast<int>(controller->parameters[static_cast<size_t>(i)].default_value);
     return static_cast<int>(values_[static_cast<size_t>(i)]);
 }
 
@@ -214,7 +231,8 @@ std::string_view Animator::next_state_name() const {
 
 float Animator::normalized_time() const {
     if (!bound_ || bound_ != controller.get()) return 0.0f;
-    return static_cast<float>(current_.time / bound_->states[static_cast<size_t>(current_.state)].length());
+    return static_cast<float>(current_.time /
+                              bound_->states[static_cast<size_t>(current_.state)].length());
 }
 
 void Animator::play(std::string_view state) {
@@ -224,12 +242,15 @@ void Animator::play(std::string_view state) {
     }
     const int s = bound_->find_state(state);
     if (s < 0) {
-        log_warn_once("anim-state:" + object().path() + ":" + std::string(state), "controller \"", bound_->name(),
-                      "\" of the Animator on ", object().path(), " has no state \"", state, "\"");
+        log_warn_once("anim-state:" + object().path() + ":" + std::string(state), "controller \"",
+                      bound_->name(), "\" of the Animator on ", object().path(), " has no state \"",
+                      state, "\"");
         return;
     }
     if (world().trace().on())
-        world().trace().emit("anim", {{"object", object().path()}, {"state", state}, {"from", current_state_name()}});
+        world().trace().emit(
+            "anim",
+            {{"object", object().path()}, {"state", state}, {"from", current_state_name()}});
     enter(s);
 }
 
@@ -244,12 +265,24 @@ bool Animator::conditions_hold(const AnimatorTransition& t) const {
         const double v = values_[static_cast<size_t>(c.parameter)];
         bool ok = false;
         switch (c.mode) {
-            case Mode::IsTrue: ok = v != 0.0; break;
-            case Mode::IsFalse: ok = v == 0.0; break;
-            case Mode::Greater: ok = v > c.threshold; break;
-            case Mode::Less: ok = v < c.threshold; break;
-            case Mode::Equals: ok = v == c.threshold; break;
-            case Mode::NotEquals: ok = v != c.threshold; break;
+            case Mode::IsTrue:
+                ok = v != 0.0;
+                break;
+            case Mode::IsFalse:
+                ok = v == 0.0;
+                break;
+            case Mode::Greater:
+                ok = v > c.threshold;
+                break;
+            case Mode::Less:
+                ok = v < c.threshold;
+                break;
+            case Mode::Equals:
+                ok = v == c.threshold;
+                break;
+            case Mode::NotEquals:
+                ok = v != c.threshold;
+                break;
         }
         if (!ok) return false;
     }
@@ -271,7 +304,8 @@ const AnimatorTransition* Animator::due_transition() const {
         if (due(t)) return &t;
     }
     for (int i : state.transitions)
-        if (due(c.transitions[static_cast<size_t>(i)])) return &c.transitions[static_cast<size_t>(i)];
+        if (due(c.transitions[static_cast<size_t>(i)]))
+            return &c.transitions[static_cast<size_t>(i)];
     return nullptr;
 }
 
@@ -285,7 +319,8 @@ double Animator::seconds_until_exit() const {
     const double length = state.length();
     double best = kNever;
     auto consider = [&](const AnimatorTransition& t) {
-        if (!t.exit_time || current_.time / length + kEps >= *t.exit_time || !conditions_hold(t)) return;
+        if (!t.exit_time || current_.time / length + kEps >= *t.exit_time || !conditions_hold(t))
+            return;
         best = std::min(best, (*t.exit_time * length - current_.time) / rate);
     };
     for (int i : c.any_state_transitions) {
@@ -339,8 +374,10 @@ void Animator::advance(float dt) {
         }
         if (remaining <= 0.0) break;
         double step = remaining;
-        if (!blending_) step = std::min(step, seconds_until_exit());
-        else if (rate > 0.0) step = std::min(step, (blend_duration_ - blend_elapsed_) / rate);
+        if (!blending_)
+            step = std::min(step, seconds_until_exit());
+        else if (rate > 0.0)
+            step = std::min(step, (blend_duration_ - blend_elapsed_) / rate);
         step = std::max(step, 0.0);
         advance_playhead(current_, step);
         if (blending_) {
@@ -355,7 +392,8 @@ void Animator::advance(float dt) {
     }
     apply_pose();
 
-    // Handlers may switch this animator off, or swap its controller: hold on to what the events name.
+    // Handlers may switch this animator off, or swap its controller: hold on to what the events
+    // name.
     const Asset<AnimatorController> keep = controller;
     const std::vector<PendingEvent> events = std::move(pending_);
     pending_.clear();
@@ -375,9 +413,12 @@ void Animator::advance_playhead(Playhead& p, double dt) {
 }
 
 // Every event whose time lies in (from, to] (or [from, to] at a state's start) once per pass.
-void Animator::collect_events(const AnimationClip& clip, double from, double to, bool include_start) {
+void Animator::collect_events(const AnimationClip& clip, double from, double to,
+                              bool include_start) {
     if (clip.events.empty()) return;
-    auto inside = [&](double t) { return (include_start ? t >= from - kEps : t > from + kEps) && t <= to + kEps; };
+    auto inside = [&](double t) {
+        return (include_start ? t >= from - kEps : t > from + kEps) && t <= to + kEps;
+    };
     if (!clip.loops()) {
         const double length = clip.length;
         if (from > length + kEps) return;
@@ -387,8 +428,9 @@ void Animator::collect_events(const AnimationClip& clip, double from, double to,
     }
     const double length = clip.length;
     if (to - from > kMaxCyclesPerFrame * length) {
-        log_warn_once("anim-cycles:" + object().path(), "the Animator on ", object().path(), " skipped events: a frame ",
-                      "spanned more than ", kMaxCyclesPerFrame, " passes of a clip");
+        log_warn_once("anim-cycles:" + object().path(), "the Animator on ", object().path(),
+                      " skipped events: a frame ", "spanned more than ", kMaxCyclesPerFrame,
+                      " passes of a clip");
         from = to - kMaxCyclesPerFrame * length;
         include_start = false;
     }
@@ -422,14 +464,17 @@ const std::vector<int>& Animator::targets_for(const AnimationClip& clip) {
     for (const AnimationTrack& track : clip.tracks) {
         Object* o = track.path.empty() ? &object() : object().find_child(track.path);
         if (!o) {
-            log_warn_once("anim-path:" + object().path() + ":" + track.path, "controller \"", bound_->name(),
-                          "\" on ", object().path(), ": no child \"", track.path, "\" to animate; its track is skipped");
+            log_warn_once("anim-path:" + object().path() + ":" + track.path, "controller \"",
+                          bound_->name(), "\" on ", object().path(), ": no child \"", track.path,
+                          "\" to animate; its track is skipped");
             b.targets.push_back(-1);
             continue;
         }
-        auto t = std::find_if(targets_.begin(), targets_.end(), [o](const Target& x) { return x.object.get() == o; });
+        auto t = std::find_if(targets_.begin(), targets_.end(),
+                              [o](const Target& x) { return x.object.get() == o; });
         if (t == targets_.end()) {
-            targets_.push_back(Target{Ref<Object>(o), o->local_position(), o->local_rotation(), o->local_scale()});
+            targets_.push_back(
+                Target{Ref<Object>(o), o->local_position(), o->local_rotation(), o->local_scale()});
             t = targets_.end() - 1;
         }
         b.targets.push_back(static_cast<int>(t - targets_.begin()));
@@ -465,7 +510,9 @@ void Animator::apply_pose() {
                     s.rotation = track.sample_rotation(t);
                     if (track.relative) s.rotation = target.rest_rotation * s.rotation;
                     break;
-                case AnimProperty::Active: s.active = track.sample_active(t); break;
+                case AnimProperty::Active:
+                    s.active = track.sample_active(t);
+                    break;
             }
             out.push_back(s);
         }
@@ -475,24 +522,33 @@ void Animator::apply_pose() {
     if (blending_) {
         std::vector<Sample> to;
         sample(next_, to);
-        const float w = blend_duration_ > 0.0f ? std::clamp(blend_elapsed_ / blend_duration_, 0.0f, 1.0f) : 1.0f;
+        const float w = blend_duration_ > 0.0f
+                            ? std::clamp(blend_elapsed_ / blend_duration_, 0.0f, 1.0f)
+                            : 1.0f;
         for (const Sample& b : to) {
             auto a = std::find_if(pose.begin(), pose.end(), [&](const Sample& s) {
                 return s.object == b.object && s.property == b.property;
             });
             // A property only the next state moves fades from where it stands.
             Sample from = b;
-            if (a != pose.end()) from = *a;
-            else if (b.property == AnimProperty::Position) from.vector = b.object->local_position();
-            else if (b.property == AnimProperty::Scale) from.vector = b.object->local_scale();
-            else if (b.property == AnimProperty::Rotation) from.rotation = b.object->local_rotation();
-            else from.active = b.object->active_self();
+            if (a != pose.end())
+                from = *a;
+            else if (b.property == AnimProperty::Position)
+                from.vector = b.object->local_position();
+            else if (b.property == AnimProperty::Scale)
+                from.vector = b.object->local_scale();
+            else if (b.property == AnimProperty::Rotation)
+                from.rotation = b.object->local_rotation();
+            else
+                from.active = b.object->active_self();
             Sample mixed = b;
             mixed.vector = glm::mix(from.vector, b.vector, w);
             mixed.rotation = glm::normalize(glm::slerp(from.rotation, b.rotation, w));
             mixed.active = w >= 0.5f ? b.active : from.active;
-            if (a != pose.end()) *a = mixed;
-            else pose.push_back(mixed);
+            if (a != pose.end())
+                *a = mixed;
+            else
+                pose.push_back(mixed);
         }
     }
     // Unchanged values are not written, so a resting object does not look moved to physics.
@@ -531,15 +587,19 @@ void Animator::send(const AnimationEvent& e) {
         m->call(*c, convert(e.arg, m->arg));
     }
     if (!received)
-        log_warn_once("anim-event:" + object().path() + ":" + e.method, "animation event \"", e.method, "\" on ",
-                      object().path(), ": no component there has that method");
+        log_warn_once("anim-event:" + object().path() + ":" + e.method, "animation event \"",
+                      e.method, "\" on ", object().path(), ": no component there has that method");
 }
 
 // ---- Lifecycle ----------------------------------------------------------------------------
 
-void Animator::awake() { bound(); }
+void Animator::awake() {
+    bound();
+}
 
-void Animator::on_enable() { world().service<AnimationService>().add(*this); }
+void Animator::on_enable() {
+    world().service<AnimationService>().add(*this);
+}
 
 void Animator::on_disable() {
     if (auto* s = world().find_service<AnimationService>()) s->remove(*this);

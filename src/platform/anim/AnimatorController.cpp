@@ -16,10 +16,12 @@ std::string describe(const Json& v) {
     return s;
 }
 
-std::string in_quotes(const std::string& s) { return "\"" + s + "\""; }
+std::string in_quotes(const std::string& s) {
+    return "\"" + s + "\"";
+}
 
-bool only_keys(const Json& j, std::initializer_list<const char*> keys, const std::string& at, const char* what,
-               std::vector<std::string>& problems) {
+bool only_keys(const Json& j, std::initializer_list<const char*> keys, const std::string& at,
+               const char* what, std::vector<std::string>& problems) {
     bool ok = true;
     for (auto it = j.begin(); it != j.end(); ++it) {
         bool known = it.key() == "note";
@@ -38,36 +40,56 @@ struct ControllerReader {
     std::vector<std::string>& problems;
     AnimatorController& c;
 
-    void problem(const std::string& at, const std::string& what) { problems.push_back(at + ": " + what); }
+    void problem(const std::string& at, const std::string& what) {
+        problems.push_back(at + ": " + what);
+    }
+    // Notes the problem; false, for `ok = fail(...)`.
+    bool fail(const std::string& at, const std::string& what) {
+        problem(at, what);
+        return false;
+    }
 
     void read_parameters(const Json& list) {
-        if (!list.is_array()) return problem("parameters", "expected a list of {\"name\", \"type\"}");
+        if (!list.is_array())
+            return problem("parameters", "expected a list of {\"name\", \"type\"}");
         for (size_t i = 0; i < list.size(); ++i) {
             const Json& p = list[i];
             const std::string at = "parameters[" + std::to_string(i) + "]";
-            if (!p.is_object() || !p.contains("name") || !p["name"].is_string() || p["name"].get<std::string>().empty()) {
-                problem(at, "expected {\"name\": \"open\", \"type\": \"bool\"}, found " + describe(p));
+            if (!p.is_object() || !p.contains("name") || !p["name"].is_string() ||
+                p["name"].get<std::string>().empty()) {
+                problem(at,
+                        "expected {\"name\": \"open\", \"type\": \"bool\"}, found " + describe(p));
                 continue;
             }
             only_keys(p, {"name", "type", "default"}, at, "parameters", problems);
             AnimatorParameter param;
             param.name = p["name"].get<std::string>();
             const std::string type = p.value("type", std::string("bool"));
-            if (type == "bool") param.type = AnimatorParameter::Type::Bool;
-            else if (type == "trigger") param.type = AnimatorParameter::Type::Trigger;
-            else if (type == "float") param.type = AnimatorParameter::Type::Float;
-            else if (type == "int") param.type = AnimatorParameter::Type::Int;
+            if (type == "bool")
+                param.type = AnimatorParameter::Type::Bool;
+            else if (type == "trigger")
+                param.type = AnimatorParameter::Type::Trigger;
+            else if (type == "float")
+                param.type = AnimatorParameter::Type::Float;
+            else if (type == "int")
+                param.type = AnimatorParameter::Type::Int;
             else {
-                problem(at + ".type", "expected \"bool\", \"trigger\", \"float\" or \"int\", found " + describe(p["type"]));
+                problem(at + ".type",
+                        "expected \"bool\", \"trigger\", \"float\" or \"int\", found " +
+                            describe(p["type"]));
                 continue;
             }
             if (auto d = p.find("default"); d != p.end()) {
-                const bool fits = (param.type == AnimatorParameter::Type::Bool && d->is_boolean()) ||
-                                  (param.type == AnimatorParameter::Type::Float && d->is_number()) ||
-                                  (param.type == AnimatorParameter::Type::Int && d->is_number_integer());
-                if (!fits) problem(at + ".default", "does not fit a " + type + ": " + describe(*d));
-                else if (d->is_boolean()) param.default_value = d->get<bool>() ? 1.0 : 0.0;
-                else param.default_value = d->get<double>();
+                const bool fits =
+                    (param.type == AnimatorParameter::Type::Bool && d->is_boolean()) ||
+                    (param.type == AnimatorParameter::Type::Float && d->is_number()) ||
+                    (param.type == AnimatorParameter::Type::Int && d->is_number_integer());
+                if (!fits)
+                    problem(at + ".default", "does not fit a " + type + ": " + describe(*d));
+                else if (d->is_boolean())
+                    param.default_value = d->get<bool>() ? 1.0 : 0.0;
+                else
+                    param.default_value = d->get<double>();
             }
             if (c.find_parameter(param.name) >= 0) {
                 problem(at, "a second parameter named " + in_quotes(param.name));
@@ -82,7 +104,8 @@ struct ControllerReader {
         for (size_t i = 0; i < list.size(); ++i) {
             const Json& s = list[i];
             std::string at = "states[" + std::to_string(i) + "]";
-            if (!s.is_object() || !s.contains("name") || !s["name"].is_string() || s["name"].get<std::string>().empty()) {
+            if (!s.is_object() || !s.contains("name") || !s["name"].is_string() ||
+                s["name"].get<std::string>().empty()) {
                 problem(at, "expected {\"name\": \"open\", \"clip\": ...}, found " + describe(s));
                 continue;
             }
@@ -99,12 +122,15 @@ struct ControllerReader {
                     state.clip = AnimationClip::from_json(*clip, at + ".clip", err);
                     if (!state.clip) problems.push_back(err);
                 } else if (!clip->is_null()) {
-                    problem(at + ".clip", "expected the name of a clip or a clip, found " + describe(*clip));
+                    problem(at + ".clip",
+                            "expected the name of a clip or a clip, found " + describe(*clip));
                 }
             }
             if (auto sp = s.find("speed"); sp != s.end()) {
-                if (sp->is_number() && sp->get<float>() >= 0.0f) state.speed = sp->get<float>();
-                else problem(at + ".speed", "expected a speed of 0 or more, found " + describe(*sp));
+                if (sp->is_number() && sp->get<float>() >= 0.0f)
+                    state.speed = sp->get<float>();
+                else
+                    problem(at + ".speed", "expected a speed of 0 or more, found " + describe(*sp));
             }
             if (c.find_state(state.name) >= 0) {
                 problem(at, "a second state named " + in_quotes(state.name));
@@ -119,7 +145,8 @@ struct ControllerReader {
             problem(at, "expected {\"parameter\": \"open\", \"is\": true}, found " + describe(j));
             return false;
         }
-        only_keys(j, {"parameter", "is", "greater", "less", "equals", "notEquals"}, at, "conditions", problems);
+        only_keys(j, {"parameter", "is", "greater", "less", "equals", "notEquals"}, at,
+                  "conditions", problems);
         const std::string name = j["parameter"].get<std::string>();
         cond.parameter = c.find_parameter(name);
         if (cond.parameter < 0) {
@@ -130,31 +157,38 @@ struct ControllerReader {
         using Mode = AnimatorCondition::Mode;
         using Type = AnimatorParameter::Type;
         if (type == Type::Trigger) {
-            if (j.size() > 1) problem(at, "a trigger condition is just {\"parameter\": " + in_quotes(name) + "}");
+            if (j.size() > 1)
+                problem(at, "a trigger condition is just {\"parameter\": " + in_quotes(name) + "}");
             cond.mode = Mode::IsTrue;
             return j.size() == 1;
         }
         if (type == Type::Bool) {
             const auto is = j.find("is");
-            if (j.size() > 2 || (is != j.end() && !is->is_boolean()) || (is == j.end() && j.size() > 1)) {
-                problem(at, "a bool condition is {\"parameter\": " + in_quotes(name) + ", \"is\": true or false}");
+            if (j.size() > 2 || (is != j.end() && !is->is_boolean()) ||
+                (is == j.end() && j.size() > 1)) {
+                problem(at, "a bool condition is {\"parameter\": " + in_quotes(name) +
+                                ", \"is\": true or false}");
                 return false;
             }
             cond.mode = (is == j.end() || is->get<bool>()) ? Mode::IsTrue : Mode::IsFalse;
             return true;
         }
-        const std::pair<const char*, Mode> modes[] = {
-            {"greater", Mode::Greater}, {"less", Mode::Less}, {"equals", Mode::Equals}, {"notEquals", Mode::NotEquals}};
+        const std::pair<const char*, Mode> modes[] = {{"greater", Mode::Greater},
+                                                      {"less", Mode::Less},
+                                                      {"equals", Mode::Equals},
+                                                      {"notEquals", Mode::NotEquals}};
         int found = 0;
         for (const auto& [key, mode] : modes)
             if (auto v = j.find(key); v != j.end()) {
                 ++found;
                 if (type == Type::Float && (mode == Mode::Equals || mode == Mode::NotEquals)) {
-                    problem(at + "." + key, "a float parameter compares with \"greater\" or \"less\"");
+                    problem(at + "." + key,
+                            "a float parameter compares with \"greater\" or \"less\"");
                     return false;
                 }
                 if (!v->is_number() || (type == Type::Int && !v->is_number_integer())) {
-                    problem(at + "." + key, std::string("expected a") + (type == Type::Int ? " whole" : "") +
+                    problem(at + "." + key, std::string("expected a") +
+                                                (type == Type::Int ? " whole" : "") +
                                                 " number, found " + describe(*v));
                     return false;
                 }
@@ -162,7 +196,9 @@ struct ControllerReader {
                 cond.threshold = v->get<double>();
             }
         if (found != 1) {
-            problem(at, "a number condition has one of \"greater\", \"less\", \"equals\", \"notEquals\"");
+            problem(
+                at,
+                "a number condition has one of \"greater\", \"less\", \"equals\", \"notEquals\"");
             return false;
         }
         return true;
@@ -173,21 +209,25 @@ struct ControllerReader {
         for (size_t i = 0; i < list.size(); ++i) {
             const Json& j = list[i];
             const std::string at = "transitions[" + std::to_string(i) + "]";
-            if (!j.is_object() || !j.contains("from") || !j["from"].is_string() || !j.contains("to") ||
-                !j["to"].is_string()) {
-                problem(at, "expected {\"from\": \"state\" or \"any\", \"to\": \"state\", ...}, found " + describe(j));
+            if (!j.is_object() || !j.contains("from") || !j["from"].is_string() ||
+                !j.contains("to") || !j["to"].is_string()) {
+                problem(
+                    at,
+                    "expected {\"from\": \"state\" or \"any\", \"to\": \"state\", ...}, found " +
+                        describe(j));
                 continue;
             }
-            only_keys(j, {"from", "to", "conditions", "exitTime", "duration", "toSelf"}, at, "transitions", problems);
+            only_keys(j, {"from", "to", "conditions", "exitTime", "duration", "toSelf"}, at,
+                      "transitions", problems);
             AnimatorTransition t;
             bool ok = true;
             const std::string from = j["from"].get<std::string>(), to = j["to"].get<std::string>();
             if (from != "any") {
                 t.from = c.find_state(from);
-                if (t.from < 0) ok = false, problem(at + ".from", "no state " + in_quotes(from));
+                if (t.from < 0) ok = fail(at + ".from", "no state " + in_quotes(from));
             }
             t.to = c.find_state(to);
-            if (t.to < 0) ok = false, problem(at + ".to", "no state " + in_quotes(to));
+            if (t.to < 0) ok = fail(at + ".to", "no state " + in_quotes(to));
             if (auto conds = j.find("conditions"); conds != j.end()) {
                 if (!conds->is_array()) {
                     ok = false;
@@ -195,7 +235,8 @@ struct ControllerReader {
                 } else {
                     for (size_t k = 0; k < conds->size(); ++k) {
                         AnimatorCondition cond;
-                        if (read_condition((*conds)[k], cond, at + ".conditions[" + std::to_string(k) + "]"))
+                        if (read_condition((*conds)[k], cond,
+                                           at + ".conditions[" + std::to_string(k) + "]"))
                             t.conditions.push_back(cond);
                         else
                             ok = false;
@@ -203,16 +244,24 @@ struct ControllerReader {
                 }
             }
             if (auto e = j.find("exitTime"); e != j.end()) {
-                if (e->is_number() && e->get<float>() >= 0.0f) t.exit_time = e->get<float>();
-                else ok = false, problem(at + ".exitTime", "expected a normalised time of 0 or more, found " + describe(*e));
+                if (e->is_number() && e->get<float>() >= 0.0f)
+                    t.exit_time = e->get<float>();
+                else
+                    ok = fail(at + ".exitTime",
+                              "expected a normalised time of 0 or more, found " + describe(*e));
             }
             if (auto d = j.find("duration"); d != j.end()) {
-                if (d->is_number() && d->get<float>() >= 0.0f) t.duration = d->get<float>();
-                else ok = false, problem(at + ".duration", "expected seconds, found " + describe(*d));
+                if (d->is_number() && d->get<float>() >= 0.0f)
+                    t.duration = d->get<float>();
+                else
+                    ok = fail(at + ".duration", "expected seconds, found " + describe(*d));
             }
             if (auto s = j.find("toSelf"); s != j.end()) {
-                if (s->is_boolean() && from == "any") t.to_self = s->get<bool>();
-                else ok = false, problem(at + ".toSelf", "only a transition from \"any\" takes toSelf true or false");
+                if (s->is_boolean() && from == "any")
+                    t.to_self = s->get<bool>();
+                else
+                    ok = fail(at + ".toSelf",
+                              "only a transition from \"any\" takes toSelf true or false");
             }
             if (ok && t.conditions.empty() && !t.exit_time) {
                 ok = false;
@@ -229,15 +278,19 @@ struct ControllerReader {
     }
 
     void read(const Json& j) {
-        if (!j.is_object()) return problem("controller", "expected {\"parameters\", \"states\", \"transitions\"}");
+        if (!j.is_object())
+            return problem("controller", "expected {\"parameters\", \"states\", \"transitions\"}");
         for (auto it = j.begin(); it != j.end(); ++it) {
             const std::string& k = it.key();
-            if (k != "parameters" && k != "states" && k != "transitions" && k != "defaultState" && k != "note")
+            if (k != "parameters" && k != "states" && k != "transitions" && k != "defaultState" &&
+                k != "note")
                 problem(k, "controllers have no such field");
         }
         if (auto p = j.find("parameters"); p != j.end()) read_parameters(*p);
-        if (auto s = j.find("states"); s != j.end()) read_states(*s);
-        else problem("states", "a controller needs at least one state");
+        if (auto s = j.find("states"); s != j.end())
+            read_states(*s);
+        else
+            problem("states", "a controller needs at least one state");
         if (auto d = j.find("defaultState"); d != j.end()) {
             c.default_state = d->is_string() ? c.find_state(d->get<std::string>()) : -1;
             if (c.default_state < 0) {
@@ -270,7 +323,8 @@ int AnimatorController::find_state(std::string_view name) const {
 }
 
 std::shared_ptr<AnimatorController> AnimatorController::from_json(Assets& assets, const Json& json,
-                                                                  const std::string& where, std::string& error) {
+                                                                  const std::string& where,
+                                                                  std::string& error) {
     auto c = std::make_shared<AnimatorController>();
     std::vector<std::string> problems;
     ControllerReader reader{assets, where, problems, *c};
@@ -283,7 +337,8 @@ std::shared_ptr<AnimatorController> AnimatorController::from_json(Assets& assets
 }
 
 std::shared_ptr<AnimatorController> AnimatorController::parse(Assets& assets, std::string_view text,
-                                                              const std::string& where, std::string& error) {
+                                                              const std::string& where,
+                                                              std::string& error) {
     Json j;
     std::string err;
     if (!parse_json_text(text, j, err)) {
@@ -293,11 +348,13 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(Assets& assets, st
     return from_json(assets, j, where, error);
 }
 
-std::shared_ptr<AnimatorController> AnimatorController::load_asset(Assets& assets, std::string_view name,
+std::shared_ptr<AnimatorController> AnimatorController::load_asset(Assets& assets,
+                                                                   std::string_view name,
                                                                    std::string& error) {
     const auto path = assets.resolve(name, {".json"});
     if (!path) {
-        error = "no animator controller \"" + std::string(name) + "\" (looked for " + std::string(name) + ".json)";
+        error = "no animator controller \"" + std::string(name) + "\" (looked for " +
+                std::string(name) + ".json)";
         return nullptr;
     }
     Json j;

@@ -32,7 +32,8 @@ struct AnimatorTransition {
     static constexpr int kAnyState = -1;
     int from = kAnyState;
     int to = 0;
-    std::vector<AnimatorCondition> conditions;  // all must hold; triggers are used up by the transition
+    std::vector<AnimatorCondition>
+        conditions;  // all must hold; triggers are used up by the transition
     // Normalised time of the state being left (1 = played through once) from which the transition
     // may happen; none: at any time.
     std::optional<float> exit_time;
@@ -53,11 +54,14 @@ class AnimatorController : public AssetBase {
 public:
     static constexpr const char* kAssetKind = "animator controller";
     // "animations/door": content/animations/door.json.
-    static std::shared_ptr<AnimatorController> load_asset(Assets& assets, std::string_view name, std::string& error);
-    static std::shared_ptr<AnimatorController> from_json(Assets& assets, const nlohmann::ordered_json& json,
-                                                         const std::string& where, std::string& error);
-    static std::shared_ptr<AnimatorController> parse(Assets& assets, std::string_view text, const std::string& where,
-                                                     std::string& error);
+    static std::shared_ptr<AnimatorController> load_asset(Assets& assets, std::string_view name,
+                                                          std::string& error);
+    static std::shared_ptr<AnimatorController> from_json(Assets& assets,
+                                                         const nlohmann::ordered_json& json,
+                                                         const std::string& where,
+                                                         std::string& error);
+    static std::shared_ptr<AnimatorController> parse(Assets& assets, std::string_view text,
+                                                     const std::string& where, std::string& error);
 
     std::vector<AnimatorParameter> parameters;
     std::vector<AnimatorState> states;

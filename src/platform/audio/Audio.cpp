@@ -19,9 +19,13 @@ Audio::Audio(World& world) : Service(world) {
         use_device();
 }
 
-Audio::~Audio() { set_backend(nullptr); }
+Audio::~Audio() {
+    set_backend(nullptr);
+}
 
-const char* Audio::backend_name() const { return backend_ ? backend_->name() : "none"; }
+const char* Audio::backend_name() const {
+    return backend_ ? backend_->name() : "none";
+}
 
 void Audio::set_backend(std::unique_ptr<AudioBackend> backend) {
     if (backend_)
@@ -30,13 +34,16 @@ void Audio::set_backend(std::unique_ptr<AudioBackend> backend) {
     backend_ = std::move(backend);
 }
 
-void Audio::use_recording() { set_backend(std::make_unique<RecordingBackend>()); }
+void Audio::use_recording() {
+    set_backend(std::make_unique<RecordingBackend>());
+}
 
 bool Audio::use_device(const char* device_name) {
     std::string error;
     auto device = OpenAlBackend::open_device(device_name, error);
     if (!device) {
-        log_warn_once("audio-no-device", "no sound device (", error, "); the game goes on without sound");
+        log_warn_once("audio-no-device", "no sound device (", error,
+                      "); the game goes on without sound");
         use_recording();
         return false;
     }
@@ -79,7 +86,8 @@ Audio::Ears Audio::ears() const {
     return {o->position(), o->rotation()};
 }
 
-VoiceParams Audio::params_for(const AudioSource& s, float volume_scale, bool loop, const Ears& ears) const {
+VoiceParams Audio::params_for(const AudioSource& s, float volume_scale, bool loop,
+                              const Ears& ears) const {
     VoiceParams p;
     p.loop = loop;
     p.pitch = std::clamp(s.pitch, 0.01f, 10.0f);
@@ -97,7 +105,8 @@ VoiceParams Audio::params_for(const AudioSource& s, float volume_scale, bool loo
             if (glm::length(dir) > 0.5f) p.direction = dir;
         }
     }
-    p.gain = std::max(0.0f, s.volume * volume_scale * master_volume * glm::mix(1.0f, attenuation, blend));
+    p.gain = std::max(0.0f,
+                      s.volume * volume_scale * master_volume * glm::mix(1.0f, attenuation, blend));
     return p;
 }
 
@@ -105,10 +114,12 @@ void Audio::drop(size_t index, const char* why) {
     const Voice v = voices_[index];
     backend_->stop(v.id);
     voices_.erase(voices_.begin() + static_cast<std::ptrdiff_t>(index));
-    if (const AudioSource* s = v.source.get()) log_debug("dropped the oldest sound of ", s->object().path(), ": ", why);
+    if (const AudioSource* s = v.source.get())
+        log_debug("dropped the oldest sound of ", s->object().path(), ": ", why);
 }
 
-void Audio::play(AudioSource& source, const Asset<AudioClip>& clip, float volume_scale, bool one_shot) {
+void Audio::play(AudioSource& source, const Asset<AudioClip>& clip, float volume_scale,
+                 bool one_shot) {
     if (!clip || !backend_) return;
     if (!one_shot)
         for (size_t i = 0; i < voices_.size(); ++i)
@@ -160,8 +171,8 @@ bool Audio::playing(const AudioSource& source) const {
 }
 
 size_t Audio::voice_count(const AudioSource& source) const {
-    return static_cast<size_t>(
-        std::count_if(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.key == &source; }));
+    return static_cast<size_t>(std::count_if(voices_.begin(), voices_.end(),
+                                             [&](const Voice& v) { return v.key == &source; }));
 }
 
 const VoiceParams* Audio::heard(const AudioSource& source) const {

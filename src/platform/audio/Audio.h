@@ -55,7 +55,8 @@ public:
     };
     Ears ears() const;
     // How a sound of `source` at `volume_scale` is heard from `ears`.
-    VoiceParams params_for(const AudioSource& source, float volume_scale, bool loop, const Ears& ears) const;
+    VoiceParams params_for(const AudioSource& source, float volume_scale, bool loop,
+                           const Ears& ears) const;
 
 private:
     struct Voice {

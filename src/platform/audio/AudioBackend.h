@@ -8,8 +8,9 @@ namespace ld {
 
 // How one playing sound is heard, worked out by the audio service for every back end alike.
 struct VoiceParams {
-    float gain = 1.0f;             // volume after distance, 0..1
-    Vec3 direction = kForward;     // where it comes from in the listener's axes (+X right, +Z ahead); length 1
+    float gain = 1.0f;  // volume after distance, 0..1
+    Vec3 direction =
+        kForward;  // where it comes from in the listener's axes (+X right, +Z ahead); length 1
     float pitch = 1.0f;
     bool loop = false;
 };

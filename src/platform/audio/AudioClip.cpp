@@ -15,10 +15,12 @@ namespace ld {
 namespace {
 
 uint32_t u32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
-uint16_t u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint16_t u16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 
 std::shared_ptr<AudioClip> decode_wav(const uint8_t* data, size_t size, std::string& error) {
     if (size < 12 || std::memcmp(data + 8, "WAVE", 4) != 0) {
@@ -55,7 +57,8 @@ std::shared_ptr<AudioClip> decode_wav(const uint8_t* data, size_t size, std::str
     const int channels = u16(fmt + 2);
     const int rate = static_cast<int>(u32(fmt + 4));
     const int bits = u16(fmt + 14);
-    if (format == 0xFFFE && fmt_size >= 26) format = u16(fmt + 24);  // extensible: the sub-format's code
+    if (format == 0xFFFE && fmt_size >= 26)
+        format = u16(fmt + 24);  // extensible: the sub-format's code
     if (format != 1 || (bits != 8 && bits != 16)) {
         error = "WAV encoding " + std::to_string(format) + " with " + std::to_string(bits) +
                 " bits: only 8- and 16-bit PCM is read";
@@ -70,7 +73,8 @@ std::shared_ptr<AudioClip> decode_wav(const uint8_t* data, size_t size, std::str
     clip->sample_rate = rate;
     clip->channels = channels;
     const size_t bytes = static_cast<size_t>(bits / 8);
-    const size_t count = pcm_size / bytes / static_cast<size_t>(channels) * static_cast<size_t>(channels);
+    const size_t count =
+        pcm_size / bytes / static_cast<size_t>(channels) * static_cast<size_t>(channels);
     clip->samples.resize(count);
     for (size_t i = 0; i < count; ++i)
         clip->samples[i] = bits == 8 ? static_cast<int16_t>((pcm[i] - 128) * 256)
@@ -81,14 +85,16 @@ std::shared_ptr<AudioClip> decode_wav(const uint8_t* data, size_t size, std::str
 std::shared_ptr<AudioClip> decode_ogg(const uint8_t* data, size_t size, std::string& error) {
     int channels = 0, rate = 0;
     short* out = nullptr;
-    const int frames = stb_vorbis_decode_memory(data, static_cast<int>(size), &channels, &rate, &out);
+    const int frames =
+        stb_vorbis_decode_memory(data, static_cast<int>(size), &channels, &rate, &out);
     if (frames < 0 || !out) {
         error = "not a readable Ogg Vorbis stream";
         return nullptr;
     }
     if (channels < 1 || channels > 2) {
         std::free(out);
-        error = "Ogg Vorbis with " + std::to_string(channels) + " channels: only mono or stereo is read";
+        error = "Ogg Vorbis with " + std::to_string(channels) +
+                " channels: only mono or stereo is read";
         return nullptr;
     }
     auto clip = std::make_shared<AudioClip>();
@@ -108,7 +114,8 @@ std::shared_ptr<AudioClip> AudioClip::decode(const uint8_t* data, size_t size, s
     return nullptr;
 }
 
-std::shared_ptr<AudioClip> AudioClip::from_samples(int sample_rate, int channels, std::vector<int16_t> samples) {
+std::shared_ptr<AudioClip> AudioClip::from_samples(int sample_rate, int channels,
+                                                   std::vector<int16_t> samples) {
     auto clip = std::make_shared<AudioClip>();
     clip->sample_rate = sample_rate;
     clip->channels = channels;
@@ -116,10 +123,12 @@ std::shared_ptr<AudioClip> AudioClip::from_samples(int sample_rate, int channels
     return clip;
 }
 
-std::shared_ptr<AudioClip> AudioClip::load_asset(Assets& assets, std::string_view name, std::string& error) {
+std::shared_ptr<AudioClip> AudioClip::load_asset(Assets& assets, std::string_view name,
+                                                 std::string& error) {
     const auto path = assets.resolve(name, {".wav", ".ogg", ""});
     if (!path) {
-        error = "no sound \"" + std::string(name) + "\" (looked for " + std::string(name) + ".wav and .ogg)";
+        error = "no sound \"" + std::string(name) + "\" (looked for " + std::string(name) +
+                ".wav and .ogg)";
         return nullptr;
     }
     std::ifstream in(*path, std::ios::binary);

@@ -4,6 +4,8 @@
 
 namespace ld {
 
-LD_COMPONENT(AudioListener, c) { c.help("Sounds are heard from here; without one, from the drawing camera"); }
+LD_COMPONENT(AudioListener, c) {
+    c.help("Sounds are heard from here; without one, from the drawing camera");
+}
 
 }  // namespace ld

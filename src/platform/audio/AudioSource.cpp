@@ -16,8 +16,8 @@ bool can_play(const AudioSource& s, const Asset<AudioClip>& sound, const char* w
         return false;
     }
     if (!sound) {
-        log_warn_once(std::string("audio-noclip:") + what + s.object().path(), "the AudioSource on ", s.object().path(),
-                      " has no clip to ", what);
+        log_warn_once(std::string("audio-noclip:") + what + s.object().path(),
+                      "the AudioSource on ", s.object().path(), " has no clip to ", what);
         return false;
     }
     return true;
@@ -33,7 +33,8 @@ void AudioSource::stop() {
 }
 
 void AudioSource::play_one_shot(const Asset<AudioClip>& sound, float volume_scale) {
-    if (can_play(*this, sound, "play a one-shot")) world().service<Audio>().play(*this, sound, volume_scale, true);
+    if (can_play(*this, sound, "play a one-shot"))
+        world().service<Audio>().play(*this, sound, volume_scale, true);
 }
 
 bool AudioSource::is_playing() const {
@@ -45,7 +46,9 @@ void AudioSource::on_enable() {
     if (play_on_enable && clip) play();
 }
 
-void AudioSource::on_disable() { stop(); }
+void AudioSource::on_disable() {
+    stop();
+}
 
 LD_COMPONENT(AudioSource, c) {
     c.help("Plays a clip and one-shots over it, in 2D or from its object's place");
@@ -54,7 +57,8 @@ LD_COMPONENT(AudioSource, c) {
     c.field("pitch", &AudioSource::pitch, "Playback rate; 2 is an octave up");
     c.field("loop", &AudioSource::loop, "The clip starts again when it ends");
     c.field("playOnEnable", &AudioSource::play_on_enable, "Switching the source on plays its clip");
-    c.field("spatialBlend", &AudioSource::spatial_blend, "0: heard the same everywhere; 1: from its place in 3D");
+    c.field("spatialBlend", &AudioSource::spatial_blend,
+            "0: heard the same everywhere; 1: from its place in 3D");
     c.field("minDistance", &AudioSource::min_distance, "Full volume up to this distance");
     c.field("maxDistance", &AudioSource::max_distance, "No quieter beyond this distance");
     c.method("Play", &AudioSource::Play);

@@ -15,9 +15,9 @@ public:
     float pitch = 1.0f;
     bool loop = false;
     bool play_on_enable = false;
-    float spatial_blend = 0.0f;  // 0: the same in both ears wherever it is; 1: fully placed in 3D
-    float min_distance = 1.0f;   // full volume up to here, then volume × min ÷ distance
-    float max_distance = 500.0f; // no quieter beyond here
+    float spatial_blend = 0.0f;   // 0: the same in both ears wherever it is; 1: fully placed in 3D
+    float min_distance = 1.0f;    // full volume up to here, then volume × min ÷ distance
+    float max_distance = 500.0f;  // no quieter beyond here
 
     // Starts `clip` from its beginning, in place of the one playing; one-shots go on.
     void play();

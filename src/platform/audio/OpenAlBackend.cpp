@@ -21,10 +21,12 @@ const LoopbackApi& loopback_api() {
     static const LoopbackApi api = [] {
         LoopbackApi a;
         if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return a;
-        a.open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+        a.open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+            alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
         a.supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
             alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
-        a.render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+        a.render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
+            alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
         return a;
     }();
     return api;
@@ -42,11 +44,13 @@ OpenAlBackend::OpenAlBackend(ALCdevice* device, ALCcontext* context, bool loopba
     if (mono > 0) max_sources_ = std::min<size_t>(static_cast<size_t>(mono), 255);
 }
 
-std::unique_ptr<OpenAlBackend> OpenAlBackend::open_device(const char* device_name, std::string& error) {
+std::unique_ptr<OpenAlBackend> OpenAlBackend::open_device(const char* device_name,
+                                                          std::string& error) {
     ALCdevice* device = alcOpenDevice(device_name);
     if (!device) {
-        error = device_name ? std::string("the sound device \"") + device_name + "\" cannot be opened"
-                            : "the default sound device cannot be opened";
+        error = device_name
+                    ? std::string("the sound device \"") + device_name + "\" cannot be opened"
+                    : "the default sound device cannot be opened";
         return nullptr;
     }
     ALCcontext* context = alcCreateContext(device, nullptr);
@@ -72,13 +76,21 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::open_loopback(int sample_rate, std
         return nullptr;
     }
     if (api.supported && !api.supported(device, sample_rate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
-        error = "the loopback device cannot mix stereo floats at " + std::to_string(sample_rate) + " Hz";
+        error = "the loopback device cannot mix stereo floats at " + std::to_string(sample_rate) +
+                " Hz";
         alcCloseDevice(device);
         return nullptr;
     }
     // Plain stereo panning, no head model: the same numbers on every machine.
-    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                            ALC_FREQUENCY, sample_rate, ALC_HRTF_SOFT, ALC_FALSE, 0};
+    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                            ALC_STEREO_SOFT,
+                            ALC_FORMAT_TYPE_SOFT,
+                            ALC_FLOAT_SOFT,
+                            ALC_FREQUENCY,
+                            sample_rate,
+                            ALC_HRTF_SOFT,
+                            ALC_FALSE,
+                            0};
     ALCcontext* context = alcCreateContext(device, attrs);
     if (!context) {
         error = "the loopback device gives no context";
@@ -109,10 +121,12 @@ unsigned OpenAlBackend::buffer_for(const Asset<AudioClip>& clip) {
     if (auto it = buffers_.find(clip.get()); it != buffers_.end()) return it->second.id;
     ALuint id = 0;
     alGenBuffers(1, &id);
-    alBufferData(id, clip->channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, clip->samples.data(),
-                 static_cast<ALsizei>(clip->samples.size() * sizeof(int16_t)), clip->sample_rate);
+    alBufferData(id, clip->channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16,
+                 clip->samples.data(), static_cast<ALsizei>(clip->samples.size() * sizeof(int16_t)),
+                 clip->sample_rate);
     if (alGetError() != AL_NO_ERROR) {
-        log_warn_once("al-buffer:" + clip->name(), "the sound \"", clip->name(), "\" cannot be given to OpenAL");
+        log_warn_once("al-buffer:" + clip->name(), "the sound \"", clip->name(),
+                      "\" cannot be given to OpenAL");
         alDeleteBuffers(1, &id);
         return 0;
     }

@@ -4,7 +4,8 @@
 
 namespace ld {
 
-bool RecordingBackend::start(uint32_t voice, const Asset<AudioClip>& clip, const VoiceParams& params) {
+bool RecordingBackend::start(uint32_t voice, const Asset<AudioClip>& clip,
+                             const VoiceParams& params) {
     voices_[voice] = Voice{clip, params, 0.0};
     return true;
 }
@@ -13,7 +14,9 @@ void RecordingBackend::update(uint32_t voice, const VoiceParams& params) {
     if (auto it = voices_.find(voice); it != voices_.end()) it->second.params = params;
 }
 
-void RecordingBackend::stop(uint32_t voice) { voices_.erase(voice); }
+void RecordingBackend::stop(uint32_t voice) {
+    voices_.erase(voice);
+}
 
 bool RecordingBackend::playing(uint32_t voice) const {
     const auto it = voices_.find(voice);

@@ -9,8 +9,10 @@
 namespace ld {
 
 void CurveControlledBob::describe(StructBuilder<CurveControlledBob>& s) {
-    s.field("horizontalBobRange", &CurveControlledBob::horizontal_bob_range, "Sideways sway in metres");
-    s.field("verticalBobRange", &CurveControlledBob::vertical_bob_range, "Up and down sway in metres");
+    s.field("horizontalBobRange", &CurveControlledBob::horizontal_bob_range,
+            "Sideways sway in metres");
+    s.field("verticalBobRange", &CurveControlledBob::vertical_bob_range,
+            "Up and down sway in metres");
     s.field("bobCurve", &CurveControlledBob::bob_curve, "Sway (-1..1) over one cycle");
     s.field("verticalToHorizontalRatio", &CurveControlledBob::vertical_to_horizontal_ratio,
             "Up-and-down cycles per sideways cycle");

@@ -17,7 +17,8 @@ struct CurveControlledBob {
     float horizontal_bob_range = 0.05f;  // metres at the curve's peaks
     float vertical_bob_range = 0.1f;
     // One full sway from 0 to 2: up, down through the middle, back.
-    Curve bob_curve = Curve::smooth({{0.0f, 0.0f}, {0.5f, 1.0f}, {1.0f, 0.0f}, {1.5f, -1.0f}, {2.0f, 0.0f}});
+    Curve bob_curve =
+        Curve::smooth({{0.0f, 0.0f}, {0.5f, 1.0f}, {1.0f, 0.0f}, {1.5f, -1.0f}, {2.0f, 0.0f}});
     float vertical_to_horizontal_ratio = 2.0f;  // vertical cycles per sideways cycle
 
     void setup(Object& camera, float step_interval);

@@ -12,7 +12,8 @@ void FovKick::describe(StructBuilder<FovKick>& s) {
     s.field("fovIncrease", &FovKick::fov_increase, "Degrees the field of view widens by");
     s.field("timeToIncrease", &FovKick::time_to_increase, "Seconds to widen");
     s.field("timeToDecrease", &FovKick::time_to_decrease, "Seconds to narrow back");
-    s.field("increaseCurve", &FovKick::increase_curve, "Share of the widening (0..1) over the kick's course (0..1)");
+    s.field("increaseCurve", &FovKick::increase_curve,
+            "Share of the widening (0..1) over the kick's course (0..1)");
 }
 
 void FovKick::setup(Camera& camera) {
@@ -38,7 +39,8 @@ Task FovKick::kick_up() {
         const Camera* cam = camera_.get();
         if (!cam) co_return;
         const float dt = cam->time().delta();
-        progress_ = time_to_increase > 0.0f ? std::min(1.0f, progress_ + dt / time_to_increase) : 1.0f;
+        progress_ =
+            time_to_increase > 0.0f ? std::min(1.0f, progress_ + dt / time_to_increase) : 1.0f;
         apply();
     }
 }
@@ -49,7 +51,8 @@ Task FovKick::kick_down() {
         const Camera* cam = camera_.get();
         if (!cam) co_return;
         const float dt = cam->time().delta();
-        progress_ = time_to_decrease > 0.0f ? std::max(0.0f, progress_ - dt / time_to_decrease) : 0.0f;
+        progress_ =
+            time_to_decrease > 0.0f ? std::max(0.0f, progress_ - dt / time_to_decrease) : 0.0f;
         apply();
     }
 }

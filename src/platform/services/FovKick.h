@@ -19,7 +19,8 @@ struct FovKick {
     float fov_increase = 3.0f;      // degrees added at the top of the kick
     float time_to_increase = 1.0f;  // seconds from rest to the top
     float time_to_decrease = 1.0f;  // seconds from the top back to rest
-    Curve increase_curve = Curve({{0.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 0.0f, 0.0f}});  // 0..1 over the kick
+    Curve increase_curve =
+        Curve({{0.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 0.0f, 0.0f}});  // 0..1 over the kick
 
     // Remembers the camera and its field of view at rest.
     void setup(Camera& camera);
