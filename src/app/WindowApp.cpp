@@ -1,17 +1,208 @@
 #include "app/WindowApp.h"
 
-#include <cstdio>
+#include <SDL.h>
 
-#include "app/HeadlessApp.h"
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/input/DesktopInput.h"
+#include "platform/io/SceneManager.h"
+#include "platform/render/GlWindow.h"
+#include "platform/render/ImageFile.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Screen.h"
 
 namespace ld {
 
-// Until the renderer stands, the window mode runs the scene headless and says so.
-int run_window(const AppOptions& options) {
-    std::fprintf(stderr, "lastday: no renderer in this build yet; running headless\n");
-    AppOptions o = options;
-    o.headless = true;
-    return run_headless(o);
+namespace {
+
+#if defined(__ANDROID__) || defined(__IPHONEOS__)
+constexpr bool kPhone = true;
+#else
+constexpr bool kPhone = false;
+#endif
+
+void set_icon(SDL_Window* window, World& world) {
+    if (!world.assets().resolve("sprites/icon", {".png"})) return;
+    std::string error;
+    auto icon = world.assets().load<Texture>("sprites/icon", &error);
+    if (!icon) {
+        log_warn("window: the icon cannot be read: ", error);
+        return;
+    }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon->pixels.data()), icon->width,
+                                                        icon->height, 32, icon->width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return;
+    SDL_SetWindowIcon(window, s);
+    SDL_FreeSurface(s);
+}
+
+// The window's size as the player and the flags left it, and the game's requests.
+class WindowSize {
+public:
+    WindowSize(GlWindow& window, Screen& screen, bool locked) : window_(window), screen_(screen), locked_(locked) {
+        SDL_GetWindowSize(window.sdl(), &asked_w_, &asked_h_);
+        sync();
+    }
+
+    void sync() {
+        int w = 0, h = 0;
+        window_.drawable_size(w, h);
+        if (w > 0 && h > 0) screen_.set_size(w, h);
+        screen_.set_fullscreen_state((SDL_GetWindowFlags(window_.sdl()) & SDL_WINDOW_FULLSCREEN) != 0);
+    }
+
+    void on_event(const SDL_Event& e) {
+        if (e.type != SDL_WINDOWEVENT) return;
+        if (e.window.event == SDL_WINDOWEVENT_RESIZED && (e.window.data1 != asked_w_ || e.window.data2 != asked_h_))
+            locked_ = true;  // the player dragged the window: their size stays
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) sync();
+    }
+
+    void toggle_fullscreen() {
+        locked_ = true;
+        const bool full = (SDL_GetWindowFlags(window_.sdl()) & SDL_WINDOW_FULLSCREEN) != 0;
+        SDL_SetWindowFullscreen(window_.sdl(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        sync();
+    }
+
+    // A phone takes the requested mode as it is; a desktop window takes the size unless the player
+    // or a flag chose one, and stays a window.
+    void apply_request() {
+        if (!screen_.resolution_requested()) return;
+        screen_.clear_request();
+        if (kPhone) {
+            SDL_SetWindowFullscreen(window_.sdl(), screen_.requested_fullscreen() ? SDL_WINDOW_FULLSCREEN : 0);
+        }
+        if (!locked_ && screen_.requested_width() > 0 && screen_.requested_height() > 0) {
+            asked_w_ = screen_.requested_width();
+            asked_h_ = screen_.requested_height();
+            SDL_SetWindowSize(window_.sdl(), asked_w_, asked_h_);
+        }
+        sync();
+    }
+
+private:
+    GlWindow& window_;
+    Screen& screen_;
+    bool locked_;
+    int asked_w_ = 0, asked_h_ = 0;
+};
+
+}  // namespace
+
+int run_window(const AppOptions& o) {
+    const bool shot = !o.screenshot.empty();
+    if (!o.log_file.empty()) log::open_file(o.log_file);
+
+    GlWindowOptions wo;
+    wo.width = o.width > 0 ? o.width : 800;
+    wo.height = o.height > 0 ? o.height : 500;
+    wo.hidden = shot;
+    wo.allow_offscreen = shot;
+    wo.fullscreen = o.fullscreen || kPhone;
+    wo.vsync = !shot;
+    std::string error;
+    std::unique_ptr<GlWindow> window = GlWindow::open(wo, error);
+    if (!window) {
+        std::fprintf(stderr, "lastday: %s\n", error.c_str());
+        return 3;
+    }
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // pads are optional: no failure if absent
+
+    WorldConfig config;
+    if (!o.content_dir.empty()) config.content_dir = o.content_dir;
+    if (!o.asset_dir.empty()) config.asset_dir = o.asset_dir;
+    config.store_dir = resolve_store_dir(o);
+    config.seed = o.seed.value_or(shot ? 1 : SDL_GetPerformanceCounter());
+    config.headless = false;
+    auto world = std::make_unique<World>(config);
+    if (!o.trace.empty() && !world->trace().open_file(o.trace)) {
+        std::fprintf(stderr, "lastday: the trace %s cannot be written\n", o.trace.c_str());
+        return 2;
+    }
+    Screen& screen = world->service<Screen>();
+    WindowSize size(*window, screen, o.width > 0 || o.fullscreen);
+    Renderer& renderer = world->add_service<Renderer>();
+    if (!renderer.ok()) {
+        std::fprintf(stderr, "lastday: %s\n", renderer.error().c_str());
+        return 3;
+    }
+    renderer.set_frame_time_readout(o.show_frame_time);
+    renderer.set_present(!shot);
+    set_icon(window->sdl(), *world);
+
+    std::string scene = o.scene;
+    if (scene.empty()) {
+        const auto& list = world->scenes().build_list();
+        if (list.empty()) {
+            std::fprintf(stderr, "lastday: no scene given and the build list is empty\n");
+            return 2;
+        }
+        scene = list.front().name;
+    }
+    if (!world->scenes().load_now(scene)) {
+        std::fprintf(stderr, "lastday: the scene \"%s\" cannot be loaded\n", scene.c_str());
+        return 2;
+    }
+
+    const long total = o.frames ? *o.frames : (shot ? 60 : -1);
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    const double display_frame = 1.0 / std::max(window->refresh_rate(), 1);
+    bool sleep_pacing = !window->vsync();
+    int fast_frames = 0;
+    Uint64 last = SDL_GetPerformanceCounter();
+    bool running = true;
+    for (long frame = 0; running && (total < 0 || frame < total); ++frame) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (e.type == SDL_QUIT) running = false;
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                release_platform_input(*world);
+            if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F11)
+                size.toggle_fullscreen();
+            size.on_event(e);
+            feed_platform_event(*world, e);
+        }
+        if (!running) break;
+        begin_platform_input_frame(*world);
+
+        const Uint64 now = SDL_GetPerformanceCounter();
+        const double dt = shot ? 1.0 / 60.0 : static_cast<double>(now - last) / freq;
+        last = now;
+        world->step(dt);
+        size.apply_request();
+
+        if (shot && (total < 0 || frame + 1 >= total)) break;
+        window->swap();
+        if (shot) continue;
+        // A swap that returns at once means nothing waits for the display: pace by sleeping.
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
+        if (!sleep_pacing) {
+            fast_frames = spent < display_frame * 0.5 ? fast_frames + 1 : 0;
+            if (fast_frames > 30) sleep_pacing = true;
+        }
+        if (sleep_pacing && spent < display_frame)
+            SDL_Delay(static_cast<Uint32>((display_frame - spent) * 1000.0));
+    }
+
+    int status = 0;
+    if (shot) {
+        auto image = renderer.capture();
+        if (!write_png(*image, o.screenshot, error)) {
+            std::fprintf(stderr, "lastday: screenshot: %s\n", error.c_str());
+            status = 2;
+        } else {
+            std::printf("lastday: saved frame %llu of scene \"%s\" (%dx%d) to %s\n",
+                        static_cast<unsigned long long>(world->time().frame()), scene.c_str(), image->width,
+                        image->height, o.screenshot.c_str());
+        }
+    }
+    world.reset();  // the GPU side goes before its context
+    return status;
 }
 
 }  // namespace ld

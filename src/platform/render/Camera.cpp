@@ -2,6 +2,7 @@
 
 #include "platform/core/World.h"
 #include "platform/io/Registry.h"
+#include "platform/render/CameraTracker.h"
 #include "platform/render/Screen.h"
 
 namespace ld {
@@ -39,7 +40,8 @@ Camera* Camera::main(World& world) {
     return drawing(world);
 }
 
-void Camera::on_enable() {}
+// The tracker reports switches between cameras; it exists once any camera has been enabled.
+void Camera::on_enable() { world().service<CameraTracker>(); }
 void Camera::on_disable() {}
 
 LD_COMPONENT(Camera, c) {
@@ -51,6 +53,7 @@ LD_COMPONENT(Camera, c) {
     c.field("far", &Camera::far_plane, "Farthest distance drawn");
     c.field("depth", &Camera::depth, "Of the enabled cameras, the one of highest depth draws");
     c.field("background", &Camera::background, "Colour where nothing is drawn");
+    c.field("cullingMask", &Camera::culling_mask, "Layers this camera draws");
 }
 
 }  // namespace ld

@@ -7,7 +7,8 @@ namespace ld {
 class World;
 
 // A view into the scene. Of all enabled cameras on active objects, the one of highest depth draws
-// (the first of equal depth). Angles in degrees; the aspect follows the screen unless set.
+// (the first of equal depth in scene order). Angles in degrees; the aspect follows the screen
+// unless set. It looks along its object's forward (+Z) with the object's up as up.
 class Camera : public Component {
 public:
     float field_of_view = 60.0f;  // vertical
@@ -17,6 +18,7 @@ public:
     float far_plane = 200.0f;
     float depth = 0.0f;
     Color background{0.02f, 0.02f, 0.03f, 1.0f};
+    LayerMask culling_mask = LayerMask::everything();  // the layers it draws
 
     // Width over height; 0 means "the screen's".
     float aspect() const;

@@ -1,0 +1,594 @@
+#include "platform/render/Renderer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/core/World.h"
+#include "platform/render/BlurEffect.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Culling.h"
+#include "platform/render/DigitFont.h"
+#include "platform/render/FogZone.h"
+#include "platform/render/Gl.h"
+#include "platform/render/GlProgram.h"
+#include "platform/render/GpuCache.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Overlay.h"
+#include "platform/render/RenderScene.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/Screen.h"
+#include "platform/render/Shaders.h"
+
+namespace ld {
+
+namespace {
+
+constexpr uint8_t kBlends = 1, kDoubleSided = 2, kUnlit = 4;
+
+struct Target {
+    GLuint fbo = 0, color = 0, depth = 0;
+    int width = 0, height = 0;
+};
+
+void release(Target& t) {
+    if (t.fbo) gl.DeleteFramebuffers(1, &t.fbo);
+    if (t.color) gl.DeleteTextures(1, &t.color);
+    if (t.depth) gl.DeleteRenderbuffers(1, &t.depth);
+    t = Target{};
+}
+
+bool make_target(Target& t, int w, int h, bool depth) {
+    release(t);
+    t.width = w;
+    t.height = h;
+    gl.GenTextures(1, &t.color);
+    gl.BindTexture(GL_TEXTURE_2D, t.color);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.GenFramebuffers(1, &t.fbo);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+    if (depth) {
+        gl.GenRenderbuffers(1, &t.depth);
+        gl.BindRenderbuffer(GL_RENDERBUFFER, t.depth);
+        gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    }
+    return gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+uintptr_t addr(const void* p) { return reinterpret_cast<uintptr_t>(p); }
+
+}  // namespace
+
+struct Renderer::Impl {
+    explicit Impl(World& w) : world(w) {}
+    ~Impl();
+    bool setup();
+    void ensure_targets(int w, int h);
+    void draw_scene(Camera& camera);
+    void gather_lights(const RenderScene& scene, const Frustum& frustum, Vec3 eye);
+    void upload_lights();
+    void draw_blur(int passes, float spread);
+    void draw_overlay();
+    void present();
+    void fullscreen(GLuint source);
+
+    World& world;
+    bool ok = false;
+    std::string error;
+    GlProgram scene, copy, blur, overlay;
+    struct {
+        GLint view_projection, texture, camera, ambient, unlit, double_sided, fog_a, fog_a_color, fog_b, fog_b_color,
+            fog_mix;
+    } su{};
+    GLint copy_source = -1, blur_source = -1, blur_step = -1, ov_screen = -1, ov_texture = -1, ov_coverage = -1;
+    std::unique_ptr<GpuCache> cache;
+    GLuint instance_buffer = 0, light_buffer = 0, empty_vao = 0, overlay_vao = 0, overlay_buffer = 0;
+    size_t instance_capacity = 0, overlay_capacity = 0;
+    Target frame, half_a, half_b;
+    RenderStats stats;
+    bool present_frames = true;
+    bool readout = false;
+    float readout_ms = 0.0f;
+    std::chrono::steady_clock::time_point last_frame{};
+    uint64_t frames = 0;
+
+    struct Item {
+        const GpuMesh* mesh;
+        GLuint texture;
+        uint8_t flags;
+        float depth;
+        const MeshRenderer* renderer;
+        Vec3 min, max;
+    };
+    std::vector<FrameLight> lights;
+    std::vector<Item> items;
+    std::vector<InstanceData> instances;
+    std::vector<OverlayVertex> readout_vertices;
+};
+
+Renderer::Impl::~Impl() {
+    if (!gl_loaded()) return;
+    release(frame);
+    release(half_a);
+    release(half_b);
+    for (GLuint* b : {&instance_buffer, &light_buffer, &overlay_buffer})
+        if (*b) gl.DeleteBuffers(1, b);
+    for (GLuint* v : {&empty_vao, &overlay_vao})
+        if (*v) gl.DeleteVertexArrays(1, v);
+}
+
+bool Renderer::Impl::setup() {
+    if (!gl_loaded()) {
+        error = "no OpenGL ES context: the renderer needs a window";
+        return false;
+    }
+    if (!scene.build("scene", shaders::kSceneVertex, shaders::kSceneFragment, error) ||
+        !copy.build("copy", shaders::kFullscreenVertex, shaders::kCopyFragment, error) ||
+        !blur.build("blur", shaders::kFullscreenVertex, shaders::kBlurFragment, error) ||
+        !overlay.build("overlay", shaders::kOverlayVertex, shaders::kOverlayFragment, error))
+        return false;
+    su.view_projection = scene.uniform("u_view_projection");
+    su.texture = scene.uniform("u_texture");
+    su.camera = scene.uniform("u_camera");
+    su.ambient = scene.uniform("u_ambient");
+    su.unlit = scene.uniform("u_unlit");
+    su.double_sided = scene.uniform("u_double_sided");
+    su.fog_a = scene.uniform("u_fog_a");
+    su.fog_a_color = scene.uniform("u_fog_a_color");
+    su.fog_b = scene.uniform("u_fog_b");
+    su.fog_b_color = scene.uniform("u_fog_b_color");
+    su.fog_mix = scene.uniform("u_fog_mix");
+    const GLuint block = gl.GetUniformBlockIndex(scene.id(), "Lights");
+    if (block == GL_INVALID_INDEX) {
+        error = "scene shader: no Lights block";
+        return false;
+    }
+    gl.UniformBlockBinding(scene.id(), block, 0);
+    copy_source = copy.uniform("u_source");
+    blur_source = blur.uniform("u_source");
+    blur_step = blur.uniform("u_step");
+    ov_screen = overlay.uniform("u_screen");
+    ov_texture = overlay.uniform("u_texture");
+    ov_coverage = overlay.uniform("u_coverage");
+
+    cache = std::make_unique<GpuCache>();
+    gl.GenBuffers(1, &instance_buffer);
+    gl.GenBuffers(1, &light_buffer);
+    gl.BindBuffer(GL_UNIFORM_BUFFER, light_buffer);
+    gl.BufferData(GL_UNIFORM_BUFFER, shaders::kMaxFrameLights * 4 * 16, nullptr, GL_DYNAMIC_DRAW);
+    gl.GenVertexArrays(1, &empty_vao);
+    gl.GenVertexArrays(1, &overlay_vao);
+    gl.GenBuffers(1, &overlay_buffer);
+    gl.BindVertexArray(overlay_vao);
+    gl.BindBuffer(GL_ARRAY_BUFFER, overlay_buffer);
+    const GLsizei stride = sizeof(OverlayVertex);
+    gl.EnableVertexAttribArray(0);
+    gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(OverlayVertex, position)));
+    gl.EnableVertexAttribArray(1);
+    gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(OverlayVertex, uv)));
+    gl.EnableVertexAttribArray(2);
+    gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(OverlayVertex, color)));
+    gl.BindVertexArray(0);
+    return true;
+}
+
+void Renderer::Impl::ensure_targets(int w, int h) {
+    if (frame.fbo && frame.width == w && frame.height == h) return;
+    if (!make_target(frame, w, h, true)) log_warn_once("render-target", "renderer: the frame target is incomplete");
+    release(half_a);
+    release(half_b);
+}
+
+void Renderer::Impl::gather_lights(const RenderScene& rs, const Frustum& frustum, Vec3 eye) {
+    struct Candidate {
+        FrameLight light;
+        float order;
+    };
+    std::vector<Candidate> found;
+    for (Light* l : rs.lights()) {
+        if (!l->active_and_enabled() || !(l->intensity > 0.0f)) continue;
+        FrameLight f;
+        f.radiance = Vec3(l->color.r, l->color.g, l->color.b) * l->intensity;
+        f.layers = l->culling_mask.bits;
+        float order = -1.0f;  // directional lights first
+        if (l->type == LightType::Directional) {
+            f.type = FrameLight::Directional;
+            f.direction = normalized_or_zero(l->direction());
+        } else {
+            f.type = l->type == LightType::Spot ? FrameLight::Spot : FrameLight::Point;
+            f.position = l->object().position();
+            f.range = std::max(l->range, 0.0f);
+            if (f.range <= 0.0f || !frustum.intersects_sphere(f.position, f.range)) continue;
+            order = std::max(glm::distance(eye, f.position) - f.range, 0.0f);
+            if (f.type == FrameLight::Spot) {
+                f.direction = normalized_or_zero(l->direction());
+                const float half = glm::radians(std::clamp(l->spot_angle, 0.0f, 179.0f) * 0.5f);
+                f.cos_outer = std::cos(half);
+                f.cos_inner = std::max(std::cos(half * (1.0f - std::clamp(l->spot_softness, 0.0f, 1.0f))),
+                                       f.cos_outer + 1e-4f);
+            }
+        }
+        found.push_back({f, order});
+    }
+    // The nearest lights win when a view holds more than the GPU table.
+    std::stable_sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) { return a.order < b.order; });
+    lights.clear();
+    for (size_t i = 0; i < found.size() && i < static_cast<size_t>(shaders::kMaxFrameLights); ++i)
+        lights.push_back(found[i].light);
+}
+
+void Renderer::Impl::upload_lights() {
+    constexpr int n = shaders::kMaxFrameLights;
+    float data[n * 16] = {};
+    for (size_t i = 0; i < lights.size(); ++i) {
+        const FrameLight& l = lights[i];
+        float* pos = &data[(0 * n + i) * 4];
+        float* rad = &data[(1 * n + i) * 4];
+        float* dir = &data[(2 * n + i) * 4];
+        float* cone = &data[(3 * n + i) * 4];
+        pos[0] = l.position.x, pos[1] = l.position.y, pos[2] = l.position.z;
+        pos[3] = l.range > 0.0f ? 1.0f / (l.range * l.range) : 0.0f;
+        rad[0] = l.radiance.x, rad[1] = l.radiance.y, rad[2] = l.radiance.z, rad[3] = static_cast<float>(l.type);
+        dir[0] = l.direction.x, dir[1] = l.direction.y, dir[2] = l.direction.z;
+        cone[0] = l.cos_outer, cone[1] = l.cos_inner;
+    }
+    gl.BindBuffer(GL_UNIFORM_BUFFER, light_buffer);
+    gl.BufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(data), data);
+    gl.BindBufferBase(GL_UNIFORM_BUFFER, 0, light_buffer);
+}
+
+void Renderer::Impl::draw_scene(Camera& camera) {
+    const Color bg = camera.background;
+    gl.ClearColor(bg.r, bg.g, bg.b, 1.0f);
+    gl.ClearDepthf(1.0f);
+    gl.DepthMask(GL_TRUE);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    RenderScene* rs = world.find_service<RenderScene>();
+    if (!rs) return;
+
+    const Mat4 view_projection = camera.projection_matrix() * camera.view_matrix();
+    const Frustum frustum(view_projection);
+    const Vec3 eye = camera.object().position();
+
+    // The air: the scene's settings, and the zone the camera stands in.
+    const RenderSettings* settings = rs->settings();
+    const Fog fog_a = settings ? settings->fog() : Fog{};
+    Vec3 ambient = settings ? Vec3(settings->ambient.r, settings->ambient.g, settings->ambient.b) : Vec3(0.18f, 0.18f, 0.2f);
+    const FogZone* zone = nullptr;
+    float zone_weight = 0.0f;
+    for (const FogZone* z : rs->fog_zones()) {
+        if (!z->active_and_enabled()) continue;
+        const float w = z->weight(eye);
+        if (w <= 0.0f) continue;
+        if (!zone || z->priority > zone->priority || (z->priority == zone->priority && w > zone_weight)) {
+            zone = z;
+            zone_weight = w;
+        }
+    }
+    const Fog fog_b = zone ? zone->fog() : fog_a;
+    if (zone && zone->override_ambient)
+        ambient = glm::mix(ambient, Vec3(zone->ambient.r, zone->ambient.g, zone->ambient.b), zone_weight);
+
+    gather_lights(*rs, frustum, eye);
+    upload_lights();
+    stats.lights = static_cast<int>(lights.size());
+
+    // What is in view, with its batch.
+    items.clear();
+    for (const MeshRenderer* r : rs->renderers()) {
+        if (!r->mesh || !r->active_and_enabled()) continue;
+        if (!camera.culling_mask.contains(r->object().layer())) continue;
+        Item it{};
+        r->world_bounds(it.min, it.max);
+        if (!frustum.intersects_box(it.min, it.max)) {
+            ++stats.objects_culled;
+            continue;
+        }
+        it.mesh = cache->mesh(r->mesh, instance_buffer);
+        if (!it.mesh) continue;
+        it.texture = cache->texture(r->texture);
+        it.flags = static_cast<uint8_t>((r->blends() ? kBlends : 0) | (r->double_sided ? kDoubleSided : 0) |
+                                        (r->unlit ? kUnlit : 0));
+        const Vec3 c = 0.5f * (it.min + it.max) - eye;
+        it.depth = glm::dot(c, c);
+        it.renderer = r;
+        items.push_back(it);
+    }
+    // Opaque by batch (near first within one), then blended ones far to near.
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        const bool ta = a.flags & kBlends, tb = b.flags & kBlends;
+        if (ta != tb) return !ta;
+        if (ta) return a.depth > b.depth;
+        if (a.mesh != b.mesh) return addr(a.mesh) < addr(b.mesh);
+        if (a.texture != b.texture) return a.texture < b.texture;
+        if (a.flags != b.flags) return a.flags < b.flags;
+        return a.depth < b.depth;
+    });
+
+    instances.resize(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Item& it = items[i];
+        const MeshRenderer& r = *it.renderer;
+        InstanceData& d = instances[i];
+        const Mat4& m = r.object().local_to_world();
+        std::copy(&m[0][0], &m[0][0] + 16, d.model);
+        d.color[0] = r.color.r, d.color[1] = r.color.g, d.color[2] = r.color.b, d.color[3] = r.color.a;
+        const float e = r.emission_intensity;
+        d.emission[0] = r.emission.r * e, d.emission[1] = r.emission.g * e, d.emission[2] = r.emission.b * e;
+        d.emission[3] = r.shininess;
+        d.tiling[0] = r.tiling.x, d.tiling[1] = r.tiling.y, d.tiling[2] = r.offset.x, d.tiling[3] = r.offset.y;
+        uint8_t chosen[kLightsPerObject];
+        choose_lights(lights, it.min, it.max, r.object().layer(), chosen);
+        d.lights[0] = chosen[0] | chosen[1] << 8 | chosen[2] << 16 | static_cast<uint32_t>(chosen[3]) << 24;
+        d.lights[1] = chosen[4] | chosen[5] << 8 | chosen[6] << 16 | static_cast<uint32_t>(chosen[7]) << 24;
+    }
+    if (instances.empty()) return;
+    gl.BindBuffer(GL_ARRAY_BUFFER, instance_buffer);
+    const size_t bytes = instances.size() * sizeof(InstanceData);
+    if (bytes > instance_capacity) {
+        instance_capacity = std::max(bytes, instance_capacity * 2);
+        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_capacity), nullptr, GL_STREAM_DRAW);
+    }
+    gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
+
+    scene.use();
+    gl.UniformMatrix4fv(su.view_projection, 1, GL_FALSE, &view_projection[0][0]);
+    gl.Uniform3f(su.camera, eye.x, eye.y, eye.z);
+    gl.Uniform3f(su.ambient, ambient.x, ambient.y, ambient.z);
+    gl.Uniform4f(su.fog_a, static_cast<float>(fog_a.mode), fog_a.start, fog_a.end, fog_a.density);
+    gl.Uniform3f(su.fog_a_color, fog_a.color.r, fog_a.color.g, fog_a.color.b);
+    gl.Uniform4f(su.fog_b, static_cast<float>(fog_b.mode), fog_b.start, fog_b.end, fog_b.density);
+    gl.Uniform3f(su.fog_b_color, fog_b.color.r, fog_b.color.g, fog_b.color.b);
+    gl.Uniform1f(su.fog_mix, zone_weight);
+    gl.Uniform1i(su.texture, 0);
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.Enable(GL_DEPTH_TEST);
+    gl.DepthFunc(GL_LEQUAL);
+    gl.FrontFace(GL_CCW);
+    gl.CullFace(GL_BACK);
+
+    int last_flags = -1;
+    for (size_t start = 0; start < items.size();) {
+        const Item& first = items[start];
+        size_t end = start + 1;
+        while (end < items.size() && items[end].mesh == first.mesh && items[end].texture == first.texture &&
+               items[end].flags == first.flags)
+            ++end;
+        if (first.flags != last_flags) {
+            last_flags = first.flags;
+            if (first.flags & kDoubleSided) gl.Disable(GL_CULL_FACE);
+            else gl.Enable(GL_CULL_FACE);
+            if (first.flags & kBlends) {
+                gl.Enable(GL_BLEND);
+                gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                gl.DepthMask(GL_FALSE);
+            } else {
+                gl.Disable(GL_BLEND);
+                gl.DepthMask(GL_TRUE);
+            }
+            gl.Uniform1i(su.unlit, (first.flags & kUnlit) ? 1 : 0);
+            gl.Uniform1i(su.double_sided, (first.flags & kDoubleSided) ? 1 : 0);
+        }
+        gl.BindVertexArray(first.mesh->vao);
+        gl.BindBuffer(GL_ARRAY_BUFFER, instance_buffer);
+        point_instance_attributes(static_cast<GLintptr>(start * sizeof(InstanceData)));
+        gl.BindTexture(GL_TEXTURE_2D, first.texture);
+        const GLsizei count = static_cast<GLsizei>(end - start);
+        gl.DrawElementsInstanced(GL_TRIANGLES, first.mesh->index_count, GL_UNSIGNED_INT, nullptr, count);
+        ++stats.scene_batches;
+        ++stats.draw_calls;
+        stats.objects_drawn += count;
+        stats.triangles += static_cast<long>(first.mesh->index_count / 3) * count;
+        start = end;
+    }
+    gl.BindVertexArray(0);
+    gl.DepthMask(GL_TRUE);
+    gl.Disable(GL_BLEND);
+    gl.Disable(GL_CULL_FACE);
+    gl.Disable(GL_DEPTH_TEST);
+}
+
+void Renderer::Impl::fullscreen(GLuint source) {
+    gl.BindTexture(GL_TEXTURE_2D, source);
+    gl.DrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.draw_calls;
+}
+
+void Renderer::Impl::draw_blur(int passes, float spread) {
+    const int hw = std::max(1, frame.width / 2), hh = std::max(1, frame.height / 2);
+    if (half_a.width != hw || half_a.height != hh) {
+        make_target(half_a, hw, hh, false);
+        make_target(half_b, hw, hh, false);
+    }
+    gl.Disable(GL_DEPTH_TEST);
+    gl.Disable(GL_BLEND);
+    gl.Disable(GL_CULL_FACE);
+    gl.BindVertexArray(empty_vao);
+    gl.ActiveTexture(GL_TEXTURE0);
+    // Blurring at half size is cheaper and, upscaled, softer still.
+    gl.BindFramebuffer(GL_FRAMEBUFFER, half_a.fbo);
+    gl.Viewport(0, 0, hw, hh);
+    copy.use();
+    gl.Uniform1i(copy_source, 0);
+    fullscreen(frame.color);
+    blur.use();
+    gl.Uniform1i(blur_source, 0);
+    for (int i = 0; i < passes; ++i) {
+        const float reach = 1.0f + static_cast<float>(i) * std::max(spread, 0.0f);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, half_b.fbo);
+        gl.Uniform2f(blur_step, reach / static_cast<float>(hw), 0.0f);
+        fullscreen(half_a.color);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, half_a.fbo);
+        gl.Uniform2f(blur_step, 0.0f, reach / static_cast<float>(hh));
+        fullscreen(half_b.color);
+    }
+    gl.BindFramebuffer(GL_FRAMEBUFFER, frame.fbo);
+    gl.Viewport(0, 0, frame.width, frame.height);
+    copy.use();
+    fullscreen(half_a.color);
+    gl.BindVertexArray(0);
+    stats.blur_passes = passes;
+}
+
+void Renderer::Impl::draw_overlay() {
+    const OverlayLayer* layer = world.find_service<OverlayLayer>();
+    const size_t layer_count = layer ? layer->vertices().size() : 0;
+    if (layer_count == 0 && readout_vertices.empty()) return;
+    gl.Disable(GL_DEPTH_TEST);
+    gl.Disable(GL_CULL_FACE);
+    gl.Enable(GL_BLEND);
+    gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl.BindVertexArray(overlay_vao);
+    gl.BindBuffer(GL_ARRAY_BUFFER, overlay_buffer);
+    const size_t total = layer_count + readout_vertices.size();
+    const size_t bytes = total * sizeof(OverlayVertex);
+    if (bytes > overlay_capacity) {
+        overlay_capacity = std::max(bytes, overlay_capacity * 2);
+        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(overlay_capacity), nullptr, GL_STREAM_DRAW);
+    }
+    if (layer_count)
+        gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(layer_count * sizeof(OverlayVertex)),
+                         layer->vertices().data());
+    if (!readout_vertices.empty())
+        gl.BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(layer_count * sizeof(OverlayVertex)),
+                         static_cast<GLsizeiptr>(readout_vertices.size() * sizeof(OverlayVertex)),
+                         readout_vertices.data());
+    overlay.use();
+    gl.Uniform2f(ov_screen, static_cast<float>(frame.width), static_cast<float>(frame.height));
+    gl.Uniform1i(ov_texture, 0);
+    gl.ActiveTexture(GL_TEXTURE0);
+    auto draw = [&](GLuint texture, bool coverage, size_t first, size_t count) {
+        if (first + count > total || count == 0) return;
+        gl.BindTexture(GL_TEXTURE_2D, texture);
+        gl.Uniform1i(ov_coverage, coverage ? 1 : 0);
+        gl.DrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(count));
+        ++stats.draw_calls;
+        ++stats.overlay_draws;
+    };
+    if (layer)
+        for (const OverlayLayer::Command& c : layer->commands())
+            draw(cache->texture(c.texture), c.alpha_texture && c.texture, c.first_vertex, c.vertex_count);
+    draw(cache->white(), false, layer_count, readout_vertices.size());
+    gl.BindVertexArray(0);
+    gl.Disable(GL_BLEND);
+}
+
+void Renderer::Impl::present() {
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, frame.fbo);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    gl.BlitFramebuffer(0, 0, frame.width, frame.height, 0, 0, frame.width, frame.height, GL_COLOR_BUFFER_BIT,
+                       GL_NEAREST);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+Renderer::Renderer(World& world) : Service(world), impl_(std::make_unique<Impl>(world)) {
+    impl_->ok = impl_->setup();
+    if (!impl_->ok) log_error("renderer: ", impl_->error);
+}
+
+Renderer::~Renderer() = default;
+
+bool Renderer::ok() const noexcept { return impl_->ok; }
+const std::string& Renderer::error() const noexcept { return impl_->error; }
+const RenderStats& Renderer::stats() const noexcept { return impl_->stats; }
+void Renderer::set_present(bool present) noexcept { impl_->present_frames = present; }
+void Renderer::set_frame_time_readout(bool on) noexcept { impl_->readout = on; }
+
+void Renderer::finish() const {
+    if (impl_->ok) gl.Finish();
+}
+
+void Renderer::render() {
+    Impl& r = *impl_;
+    if (!r.ok) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (r.frames > 0) {
+        const float ms = std::chrono::duration<float, std::milli>(now - r.last_frame).count();
+        r.readout_ms = r.frames == 1 ? ms : r.readout_ms + (ms - r.readout_ms) * 0.1f;
+    }
+    r.last_frame = now;
+    ++r.frames;
+
+    Screen& screen = world().service<Screen>();
+    const int w = std::max(1, screen.width()), h = std::max(1, screen.height());
+    r.stats = RenderStats{};
+    r.stats.width = w;
+    r.stats.height = h;
+    r.ensure_targets(w, h);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, r.frame.fbo);
+    gl.Viewport(0, 0, w, h);
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+
+    if (Camera* camera = Camera::drawing(world())) {
+        r.stats.camera = camera->object().path();
+        r.draw_scene(*camera);
+        const BlurEffect* blur = camera->object().get_component<BlurEffect>();
+        if (blur && blur->enabled() && blur->passes() > 0) r.draw_blur(blur->passes(), blur->spread);
+    } else {
+        gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    r.readout_vertices.clear();
+    if (r.readout && r.frames > 1) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f ms", static_cast<double>(r.readout_ms));
+        const float cell = std::max(2.0f, std::round(static_cast<float>(h) / 160.0f));
+        const Vec2 top_left(screen.safe_left + 2.0f * cell, static_cast<float>(h) - screen.safe_top - 2.0f * cell);
+        const float width = digit_text_width(text, cell);
+        const Color shade{0.0f, 0.0f, 0.0f, 0.6f};
+        const Vec2 a = top_left + Vec2(-cell, cell), b = top_left + Vec2(width + cell, -6.0f * cell);
+        const OverlayVertex q[4] = {{{a.x, b.y}, {0, 0}, shade}, {{b.x, b.y}, {0, 0}, shade},
+                                    {{b.x, a.y}, {0, 0}, shade}, {{a.x, a.y}, {0, 0}, shade}};
+        r.readout_vertices.insert(r.readout_vertices.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
+        add_digit_text(r.readout_vertices, text, top_left, cell, Color{1.0f, 0.95f, 0.6f, 1.0f});
+    }
+    r.draw_overlay();
+
+    const GLenum depth = GL_DEPTH_ATTACHMENT;
+    gl.BindFramebuffer(GL_FRAMEBUFFER, r.frame.fbo);
+    gl.InvalidateFramebuffer(GL_FRAMEBUFFER, 1, &depth);
+    if (r.present_frames) r.present();
+    if (r.frames % 300 == 0) r.cache->sweep();
+    if (const GLenum e = gl.GetError(); e != GL_NO_ERROR) {
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%04x", static_cast<unsigned>(e));
+        log_warn_once("gl-error", "renderer: GL error ", code, " during a frame");
+    }
+}
+
+std::shared_ptr<Texture> Renderer::capture() const {
+    const Impl& r = *impl_;
+    auto t = std::make_shared<Texture>();
+    if (!r.ok || !r.frame.fbo) return t;
+    const int w = r.frame.width, h = r.frame.height;
+    std::vector<uint8_t> rows(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, r.frame.fbo);
+    gl.ReadBuffer(GL_COLOR_ATTACHMENT0);
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    t->width = w;
+    t->height = h;
+    t->pixels.resize(rows.size());
+    const size_t stride = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < h; ++y)  // GL's rows run from the bottom
+        std::copy_n(&rows[static_cast<size_t>(h - 1 - y) * stride], stride, &t->pixels[static_cast<size_t>(y) * stride]);
+    for (size_t i = 3; i < t->pixels.size(); i += 4) t->pixels[i] = 255;
+    return t;
+}
+
+}  // namespace ld

@@ -1,0 +1,189 @@
+#include "platform/render/Shaders.h"
+
+namespace ld::shaders {
+
+const char* const kSceneVertex = R"(#version 300 es
+precision highp float;
+precision highp int;
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 i_model0;
+layout(location = 4) in vec4 i_model1;
+layout(location = 5) in vec4 i_model2;
+layout(location = 6) in vec4 i_model3;
+layout(location = 7) in vec4 i_color;
+layout(location = 8) in vec4 i_emission;   // rgb emission, a shininess
+layout(location = 9) in vec4 i_tiling;     // xy tiling, zw offset
+layout(location = 10) in uvec2 i_lights;   // 8 light indices of 8 bits, 255 for none
+uniform mat4 u_view_projection;
+out vec3 v_world;
+out vec3 v_normal;
+out vec2 v_uv;
+out vec4 v_color;
+out vec4 v_emission;
+flat out uvec2 v_lights;
+void main() {
+    mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
+    vec4 world = model * vec4(a_position, 1.0);
+    // The cofactor matrix keeps normals perpendicular under any scale; its sign follows mirroring.
+    mat3 m = mat3(model);
+    mat3 cof = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+    float det = dot(m[0], cof[0]);
+    v_normal = cof * a_normal * (det < 0.0 ? -1.0 : 1.0);
+    v_world = world.xyz;
+    v_uv = a_uv * i_tiling.xy + i_tiling.zw;
+    v_color = i_color;
+    v_emission = i_emission;
+    v_lights = i_lights;
+    gl_Position = u_view_projection * world;
+}
+)";
+
+const char* const kSceneFragment = R"(#version 300 es
+precision highp float;
+precision highp int;
+in vec3 v_world;
+in vec3 v_normal;
+in vec2 v_uv;
+in vec4 v_color;
+in vec4 v_emission;
+flat in uvec2 v_lights;
+uniform sampler2D u_texture;
+uniform vec3 u_camera;
+uniform vec3 u_ambient;
+uniform int u_unlit;
+uniform int u_double_sided;
+// Two fogs, the scene's (a) and the camera's zone's (b), mixed by u_fog_mix.
+uniform vec4 u_fog_a;        // mode, start, end, density
+uniform vec3 u_fog_a_color;
+uniform vec4 u_fog_b;
+uniform vec3 u_fog_b_color;
+uniform float u_fog_mix;
+layout(std140) uniform Lights {
+    vec4 l_position[64];   // xyz, w = 1 / range^2
+    vec4 l_radiance[64];   // rgb, w = type: 0 directional, 1 point, 2 spot
+    vec4 l_direction[64];  // xyz the way the light travels
+    vec4 l_cone[64];       // x cos outer, y cos inner
+};
+out vec4 o_color;
+
+float visibility(vec4 fog, float d) {
+    int mode = int(fog.x + 0.5);
+    if (mode == 1) return fog.z > fog.y ? clamp((fog.z - d) / (fog.z - fog.y), 0.0, 1.0) : (d < fog.y ? 1.0 : 0.0);
+    if (mode == 2) return exp(-fog.w * d);
+    if (mode == 3) { float x = fog.w * d; return exp(-x * x); }
+    return 1.0;
+}
+
+void main() {
+    vec4 base = v_color * texture(u_texture, v_uv);
+    vec3 color;
+    if (u_unlit != 0) {
+        color = base.rgb + v_emission.rgb;
+    } else {
+        vec3 n = normalize(v_normal);
+        if (u_double_sided != 0 && !gl_FrontFacing) n = -n;
+        vec3 view = normalize(u_camera - v_world);
+        float shininess = clamp(v_emission.a, 0.0, 1.0);
+        float exponent = mix(4.0, 128.0, shininess);
+        vec3 diffuse = u_ambient;
+        vec3 specular = vec3(0.0);
+        for (int k = 0; k < 8; ++k) {
+            uint word = k < 4 ? v_lights.x : v_lights.y;
+            uint index = (word >> uint((k & 3) * 8)) & 255u;
+            if (index == 255u) break;
+            int i = int(index);
+            vec4 radiance = l_radiance[i];
+            vec3 to_light;
+            float fall = 1.0;
+            if (radiance.w < 0.5) {
+                to_light = -l_direction[i].xyz;
+            } else {
+                vec3 d = l_position[i].xyz - v_world;
+                float d2 = dot(d, d);
+                to_light = d * inversesqrt(max(d2, 1e-8));
+                float x = clamp(1.0 - d2 * l_position[i].w, 0.0, 1.0);
+                fall = x * x;
+                if (radiance.w > 1.5) fall *= smoothstep(l_cone[i].x, l_cone[i].y, dot(-to_light, l_direction[i].xyz));
+            }
+            float lambert = max(dot(n, to_light), 0.0);
+            diffuse += radiance.rgb * (lambert * fall);
+            if (shininess > 0.0 && lambert > 0.0) {
+                vec3 h = normalize(to_light + view);
+                specular += radiance.rgb * (pow(max(dot(n, h), 0.0), exponent) * shininess * fall);
+            }
+        }
+        color = base.rgb * diffuse + specular + v_emission.rgb;
+    }
+    float d = distance(u_camera, v_world);
+    vec3 fogged_a = mix(u_fog_a_color, color, visibility(u_fog_a, d));
+    vec3 fogged_b = mix(u_fog_b_color, color, visibility(u_fog_b, d));
+    o_color = vec4(mix(fogged_a, fogged_b, u_fog_mix), base.a);
+}
+)";
+
+const char* const kFullscreenVertex = R"(#version 300 es
+precision highp float;
+out vec2 v_uv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+    v_uv = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* const kCopyFragment = R"(#version 300 es
+precision mediump float;
+in vec2 v_uv;
+uniform sampler2D u_source;
+out vec4 o_color;
+void main() { o_color = vec4(texture(u_source, v_uv).rgb, 1.0); }
+)";
+
+// Nine taps as five bilinear fetches; u_step is one texel along the pass's axis times its spread.
+const char* const kBlurFragment = R"(#version 300 es
+precision mediump float;
+in vec2 v_uv;
+uniform sampler2D u_source;
+uniform vec2 u_step;
+out vec4 o_color;
+void main() {
+    vec3 c = texture(u_source, v_uv).rgb * 0.2270270270;
+    c += texture(u_source, v_uv + u_step * 1.3846153846).rgb * 0.3162162162;
+    c += texture(u_source, v_uv - u_step * 1.3846153846).rgb * 0.3162162162;
+    c += texture(u_source, v_uv + u_step * 3.2307692308).rgb * 0.0702702703;
+    c += texture(u_source, v_uv - u_step * 3.2307692308).rgb * 0.0702702703;
+    o_color = vec4(c, 1.0);
+}
+)";
+
+const char* const kOverlayVertex = R"(#version 300 es
+precision highp float;
+layout(location = 0) in vec2 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+uniform vec2 u_screen;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    gl_Position = vec4(a_position / u_screen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kOverlayFragment = R"(#version 300 es
+precision mediump float;
+in vec2 v_uv;
+in vec4 v_color;
+uniform sampler2D u_texture;
+uniform int u_coverage;  // the texture's red channel is coverage (text)
+out vec4 o_color;
+void main() {
+    vec4 t = texture(u_texture, v_uv);
+    o_color = u_coverage != 0 ? vec4(v_color.rgb, v_color.a * t.r) : v_color * t;
+}
+)";
+
+}  // namespace ld::shaders

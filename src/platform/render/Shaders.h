@@ -1,0 +1,19 @@
+#pragma once
+// The renderer's shaders, one dialect (GLSL ES 3.00) for phones, desktops and browsers.
+
+namespace ld::shaders {
+
+constexpr int kMaxFrameLights = 64;
+
+// Lit surfaces: per-instance transform, colour, emission, tiling and the 8 lights chosen for it.
+extern const char* const kSceneVertex;
+extern const char* const kSceneFragment;
+// A triangle that covers the screen, from gl_VertexID alone.
+extern const char* const kFullscreenVertex;
+extern const char* const kCopyFragment;
+extern const char* const kBlurFragment;
+// The interface overlay: pixels, a texture (or none) and vertex colours.
+extern const char* const kOverlayVertex;
+extern const char* const kOverlayFragment;
+
+}  // namespace ld::shaders
