@@ -1,13 +1,17 @@
 #pragma once
 // Turns the platform's raw events (touch, mouse, keyboard, gamepad) into the world's input: the
-// touches the interface hit-tests, and the virtual buttons and axes the game reads. The window's
-// main loop hands every event over and calls begin_frame() once before each world step.
+// touches the interface hit-tests, and the virtual buttons and axes the game reads (see
+// DeviceInput for the desktop mapping). The window's main loop hands every event over and calls
+// begin_platform_input_frame() once before each world step.
 union SDL_Event;
 
 namespace ld {
 
 class World;
 
+// Before SDL_Init: fingers make no mouse events and the mouse makes no touch events, so a tap is
+// one press, not two. Events synthesised anyway are ignored.
+void prepare_platform_input();
 void feed_platform_event(World& world, const SDL_Event& event);
 // Once a frame, before World::step: ends touches that lifted, keeps held keys and sticks applied.
 void begin_platform_input_frame(World& world);

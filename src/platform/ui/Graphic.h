@@ -1,0 +1,33 @@
+#pragma once
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/ui/Rect.h"
+
+namespace ld {
+
+class OverlayLayer;
+
+// What a widget draws on the overlay: an image or a text. Drawn while its object is active in the
+// scene and the component is enabled, in the rectangle the layout gave its object.
+class Graphic : public Component {
+public:
+    Color color{1.0f, 1.0f, 1.0f, 1.0f};
+    // Takes touches that land on it, so that what lies below (the look pad) does not get them.
+    bool raycast_target = false;
+
+    void set_alpha(float a) { color.a = a; }
+
+    struct DrawContext {
+        OverlayLayer& overlay;
+        float scale;  // screen pixels per reference pixel
+        Color tint;   // multiplies the colour (a pressed or disabled button)
+        uint64_t frame;
+    };
+    virtual void draw(const DrawContext& context, const Rect& rect) = 0;
+};
+
+inline Color modulate(const Color& a, const Color& b) {
+    return Color{a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+}  // namespace ld

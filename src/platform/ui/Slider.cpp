@@ -1,0 +1,87 @@
+#include "platform/ui/Slider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Object.h"
+#include "platform/core/World.h"
+#include "platform/ui/Interface.h"
+#include "platform/ui/RectTransform.h"
+
+namespace ld {
+
+float Slider::constrained(float v) const {
+    const float lo = std::min(min_value, max_value), hi = std::max(min_value, max_value);
+    if (!std::isfinite(v)) v = lo;
+    v = std::clamp(v, lo, hi);
+    if (whole_numbers) v = std::round(v);
+    return v;
+}
+
+float Slider::normalized_value() const {
+    const float span = max_value - min_value;
+    if (span == 0.0f) return 0.0f;
+    return std::clamp((constrained(value) - min_value) / span, 0.0f, 1.0f);
+}
+
+void Slider::arrange() {
+    value = constrained(value);
+    const float t = normalized_value();
+    if (Object* f = fill.get())
+        if (auto* rt = f->get_component<RectTransform>())
+            (vertical ? rt->anchor_max.y : rt->anchor_max.x) = t;
+    if (Object* h = handle.get())
+        if (auto* rt = h->get_component<RectTransform>()) {
+            float& lo = vertical ? rt->anchor_min.y : rt->anchor_min.x;
+            float& hi = vertical ? rt->anchor_max.y : rt->anchor_max.x;
+            lo = hi = t;
+        }
+}
+
+void Slider::awake() {
+    world().service<Interface>().watch(*this);
+}
+
+void Slider::report_change() {
+    value = constrained(value);
+    if (value == traced_) return;
+    traced_ = value;
+    if (world().trace().on()) world().trace().emit("slider", {{"widget", object().path()}, {"value", value}});
+}
+
+void Slider::drag_to(const PointerEvent& e) {
+    const float along = vertical ? (e.position.y - e.rect.min.y) / std::max(e.rect.height(), 1.0f)
+                                 : (e.position.x - e.rect.min.x) / std::max(e.rect.width(), 1.0f);
+    set_value(min_value + std::clamp(along, 0.0f, 1.0f) * (max_value - min_value));
+}
+
+bool Slider::pointer_down(const PointerEvent& e) {
+    if (!interactable) return false;
+    drag_to(e);
+    return true;
+}
+
+bool Slider::pointer_move(const PointerEvent& e) {
+    if (!interactable) return false;
+    drag_to(e);
+    return true;
+}
+
+void Slider::pointer_up(const PointerEvent& e, bool cancelled) {
+    if (!cancelled && interactable) drag_to(e);
+}
+
+LD_COMPONENT(Slider, c) {
+    c.help("A value set by dragging along the widget");
+    c.field("value", &Slider::value, "The value");
+    c.field("minValue", &Slider::min_value, "The value at the start");
+    c.field("maxValue", &Slider::max_value, "The value at the end");
+    c.field("wholeNumbers", &Slider::whole_numbers, "Only whole values");
+    c.field("interactable", &Slider::interactable, "A slider that is not interactable cannot be dragged");
+    c.field("vertical", &Slider::vertical, "From bottom to top rather than left to right");
+    c.field("fill", &Slider::fill, "An object that stretches from the start to the value");
+    c.field("handle", &Slider::handle, "An object that sits at the value");
+    c.method("SetValue", &Slider::SetValue);
+}
+
+}  // namespace ld

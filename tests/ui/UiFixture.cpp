@@ -1,0 +1,16 @@
+#include "UiFixture.h"
+
+#include "platform/io/Registry.h"
+
+namespace ld::test {
+
+LD_COMPONENT(CallTarget, c) {
+    c.method("Bump", &CallTarget::Bump);
+    c.method("SetNumber", &CallTarget::SetNumber);
+    c.method("SetAmount", &CallTarget::SetAmount);
+    c.method("Say", &CallTarget::Say);
+    c.method("SetFlag", &CallTarget::SetFlag);
+    c.method("Give", &CallTarget::Give);
+}
+
+}  // namespace ld::test
