@@ -6,18 +6,6 @@
 
 namespace ld::test {
 
-int AnimProbe::count(std::string_view word) const {
-    int n = 0;
-    size_t at = 0;
-    const std::string padded = " " + log + " ";
-    const std::string w = " " + std::string(word) + " ";
-    while ((at = padded.find(w, at)) != std::string::npos) {
-        ++n;
-        at += w.size() - 1;
-    }
-    return n;
-}
-
 Asset<AnimatorController> add_controller(Harness& h, const std::string& name,
                                          std::string_view json) {
     std::string error;

@@ -21,7 +21,6 @@ public:
     void Say(std::string s) { note("Say:" + s); }
     void boxEnable() { ++box_on; }
     void boxDisable() { ++box_off; }
-    int count(std::string_view word) const;
 
 private:
     void note(const std::string& s) { log += (log.empty() ? "" : " ") + s; }

@@ -212,6 +212,9 @@ TEST(Animator, EventArgumentsReachTheMethodAndAnEventNobodyTakesWarnsOnce) {
         {"time": 0.3, "method": "Say", "arg": "hi"}, {"time": 0.4, "method": "Nobody"}]}}]})");
     r.h.run_for(1.5);
     EXPECT_EQ(r.probe->log, "Count3 Count3 Say:hi Count3 Count3 Say:hi");
+    r.probe->set_enabled(false);  // a switched-off receiver is passed over
+    r.h.run_for(1.0);
+    EXPECT_EQ(r.probe->log, "Count3 Count3 Say:hi Count3 Count3 Say:hi");
     int warnings = 0;
     for (const TraceEvent* e : r.h.events("log"))
         if (e->str("message").find("\"Nobody\"") != std::string::npos) ++warnings;

@@ -19,21 +19,20 @@ void put32(std::vector<uint8_t>& b, uint32_t v) {
     put16(b, v >> 16);
 }
 void tag(std::vector<uint8_t>& b, const char* t) {
-    b.insert(b.end(), t, t + 4);
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(t[i]));
 }
 
 struct WavSpec {
-    uint16_t format = 1;
     uint16_t channels = 1;
-    uint32_t rate = 44100;
     uint16_t bits = 16;
+    uint16_t format = 1;
     bool extensible = false;
-    bool junk_chunk = false;  // an odd-sized chunk before the data
-    std::vector<uint8_t> data;
+    bool junk_chunk = false;    // an odd-sized chunk before the data
     uint32_t claimed_data = 0;  // 0: the real size
 };
 
-std::vector<uint8_t> wav(const WavSpec& s) {
+std::vector<uint8_t> wav(const std::vector<uint8_t>& data, const WavSpec& s = {}) {
+    const uint32_t rate = 44100;
     std::vector<uint8_t> b;
     tag(b, "RIFF");
     put32(b, 0);
@@ -42,8 +41,8 @@ std::vector<uint8_t> wav(const WavSpec& s) {
     put32(b, s.extensible ? 40 : 16);
     put16(b, s.extensible ? 0xFFFE : s.format);
     put16(b, s.channels);
-    put32(b, s.rate);
-    put32(b, s.rate * s.channels * s.bits / 8);
+    put32(b, rate);
+    put32(b, rate * s.channels * s.bits / 8);
     put16(b, static_cast<uint16_t>(s.channels * s.bits / 8));
     put16(b, s.bits);
     if (s.extensible) {
@@ -56,41 +55,40 @@ std::vector<uint8_t> wav(const WavSpec& s) {
     if (s.junk_chunk) {
         tag(b, "LIST");
         put32(b, 3);
-        b.insert(b.end(), {1, 2, 3, 0});
+        for (uint8_t v : {1, 2, 3, 0}) b.push_back(v);
     }
     tag(b, "data");
-    put32(b, s.claimed_data ? s.claimed_data : static_cast<uint32_t>(s.data.size()));
-    b.insert(b.end(), s.data.begin(), s.data.end());
+    put32(b, s.claimed_data ? s.claimed_data : static_cast<uint32_t>(data.size()));
+    b.insert(b.end(), data.begin(), data.end());
     return b;
 }
 
 TEST(AudioClip, ReadsPcmWav) {
     struct Case {
         const char* what;
-        WavSpec spec;
+        std::vector<uint8_t> bytes;
         int channels;
         std::vector<int16_t> samples;
     };
     const Case cases[] = {
-        {"16-bit mono", {.data = {0x10, 0x00, 0xF0, 0xFF}}, 1, {16, -16}},
+        {"16-bit mono", wav({0x10, 0x00, 0xF0, 0xFF}), 1, {16, -16}},
         {"8-bit mono is centred on 128",
-         {.bits = 8, .data = {128, 255, 0}},
+         wav({128, 255, 0}, {.bits = 8}),
          1,
          {0, 127 * 256, -128 * 256}},
-        {"16-bit stereo", {.channels = 2, .data = {1, 0, 2, 0, 3, 0, 4, 0}}, 2, {1, 2, 3, 4}},
+        {"16-bit stereo", wav({1, 0, 2, 0, 3, 0, 4, 0}, {.channels = 2}), 2, {1, 2, 3, 4}},
         {"extensible, after an odd chunk",
-         {.extensible = true, .junk_chunk = true, .data = {5, 0}},
+         wav({5, 0}, {.extensible = true, .junk_chunk = true}),
          1,
          {5}},
         {"data cut short keeps whole frames",
-         {.channels = 2, .data = {1, 0, 2, 0, 3, 0}, .claimed_data = 400},
+         wav({1, 0, 2, 0, 3, 0}, {.channels = 2, .claimed_data = 400}),
          2,
          {1, 2}},
     };
     for (const Case& c : cases) {
-        const auto bytes = wav(c.spec);
         std::string error;
-        auto clip = AudioClip::decode(bytes.data(), bytes.size(), error);
+        auto clip = AudioClip::decode(c.bytes.data(), c.bytes.size(), error);
         ASSERT_TRUE(clip) << c.what << ": " << error;
         EXPECT_EQ(clip->channels, c.channels) << c.what;
         EXPECT_EQ(clip->sample_rate, 44100) << c.what;
@@ -104,9 +102,9 @@ TEST(AudioClip, RefusesWhatItCannotPlayAndSaysWhy) {
         const char* says;
     };
     const Case cases[] = {
-        {wav({.format = 3, .bits = 32, .data = {0, 0, 0, 0}}), "only 8- and 16-bit PCM"},
-        {wav({.bits = 24, .data = {0, 0, 0}}), "only 8- and 16-bit PCM"},
-        {wav({.channels = 6, .data = {0, 0}}), "only mono or stereo"},
+        {wav({0, 0, 0, 0}, {.bits = 32, .format = 3}), "only 8- and 16-bit PCM"},
+        {wav({0, 0, 0}, {.bits = 24}), "only 8- and 16-bit PCM"},
+        {wav({0, 0}, {.channels = 6}), "only mono or stereo"},
         {{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}, "without its format"},
         {{'I', 'D', '3', 3, 0, 0}, "neither a WAV nor an Ogg Vorbis file"},
         {{'O', 'g', 'g', 'S', 0, 2, 0, 0, 0, 0}, "not a readable Ogg Vorbis stream"},

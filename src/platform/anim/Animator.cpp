@@ -571,7 +571,8 @@ void Animator::apply_pose() {
     }
 }
 
-// Like a message: every component of this object that registers the method gets the call.
+// Like a message: every switched-on component of this object that registers the method gets the
+// call; one that is switched off is passed over without a warning.
 void Animator::send(const AnimationEvent& e) {
     if (world().trace().on())
         world().trace().emit("anim", {{"object", object().path()}, {"event", e.method}});
@@ -584,7 +585,7 @@ void Animator::send(const AnimationEvent& e) {
         const MethodInfo* m = c->type_info()->find_method(e.method);
         if (!m) continue;
         received = true;
-        m->call(*c, convert(e.arg, m->arg));
+        if (c->enabled()) m->call(*c, convert(e.arg, m->arg));
     }
     if (!received)
         log_warn_once("anim-event:" + object().path() + ":" + e.method, "animation event \"",
