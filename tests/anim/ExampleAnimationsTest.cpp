@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "AnimProbe.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioClip.h"
@@ -10,6 +14,29 @@
 // The example controllers in content/animations/ work as their notes say.
 namespace ld::test {
 namespace {
+
+// Every file in content/animations/ reads as a controller or, failing that, as a clip.
+TEST(ExampleAnimations, EveryAnimationFileInTheContentLoads) {
+    Harness h;
+    const std::filesystem::path dir =
+        std::filesystem::path(h.world().assets().content_dir()) / "animations";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.path().extension() != ".json") continue;
+        ++files;
+        const std::string name = "animations/" + entry.path().stem().string();
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string error;
+        const bool controller = text.str().find("\"states\"") != std::string::npos;
+        if (controller)
+            EXPECT_TRUE(h.world().assets().load<AnimatorController>(name, &error)) << error;
+        else
+            EXPECT_TRUE(h.world().assets().load<AnimationClip>(name, &error)) << error;
+    }
+    EXPECT_GE(files, 6);
+}
 
 float angle_between_rotations(Quat a, Quat b) {
     return glm::degrees(2.0f * std::acos(std::min(1.0f, std::fabs(glm::dot(glm::normalize(a),
