@@ -170,7 +170,8 @@ TEST_F(Buttons, AClickCallsTheBoundOperationsWithTheirArguments) {
     ui.frame(2);
     EXPECT_EQ(target->bumps, 1);
 
-    // Its key (here Escape) clicks it on release, as a finger does.
+    // Its key (here Escape) clicks it on release, as a finger does; also while the game is paused.
+    ui.world().time().set_time_scale(0.0f);
     ui.key(SDL_SCANCODE_ESCAPE, true);
     ui.frame();
     EXPECT_EQ(target->bumps, 1);

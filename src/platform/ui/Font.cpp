@@ -57,6 +57,32 @@ struct Font::Impl {
     float units_per_em_scale = 1.0f;  // scale for a size of 1 pixel
     int ascent = 0, descent = 0, line_gap = 0;
 
+    // Texts are laid out every frame: glyph indices, advances and kerning are looked up once.
+    struct Metrics {
+        int glyph = 0;
+        int advance = 0;
+    };
+    std::unordered_map<uint32_t, Metrics> metrics;
+    std::unordered_map<uint64_t, int> kerning;
+
+    const Metrics& metrics_of(uint32_t cp) {
+        auto it = metrics.find(cp);
+        if (it != metrics.end()) return it->second;
+        Metrics m;
+        m.glyph = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
+        int lsb = 0;
+        stbtt_GetGlyphHMetrics(&info, m.glyph, &m.advance, &lsb);
+        return metrics.emplace(cp, m).first->second;
+    }
+    int kerning_of(uint32_t a, uint32_t b) {
+        const int ga = metrics_of(a).glyph, gb = metrics_of(b).glyph;
+        const uint64_t key =
+            (static_cast<uint64_t>(static_cast<uint32_t>(ga)) << 32) | static_cast<uint32_t>(gb);
+        auto it = kerning.find(key);
+        if (it != kerning.end()) return it->second;
+        return kerning.emplace(key, stbtt_GetGlyphKernAdvance(&info, ga, gb)).first->second;
+    }
+
     std::shared_ptr<Texture> atlas;
     std::unordered_map<uint64_t, std::unique_ptr<Glyph>> glyphs;  // null: a blank
     int cursor_x = 0, cursor_y = 0, row_height = 0;
@@ -145,15 +171,11 @@ float Font::line_height(float size) const {
 }
 
 float Font::advance(uint32_t codepoint, float size) const {
-    int adv = 0, lsb = 0;
-    stbtt_GetCodepointHMetrics(&impl_->info, static_cast<int>(codepoint), &adv, &lsb);
-    return static_cast<float>(adv) * impl_->scale(size);
+    return static_cast<float>(impl_->metrics_of(codepoint).advance) * impl_->scale(size);
 }
 
 float Font::kerning(uint32_t left, uint32_t right, float size) const {
-    return static_cast<float>(
-               stbtt_GetCodepointKernAdvance(&impl_->info, static_cast<int>(left), static_cast<int>(right))) *
-           impl_->scale(size);
+    return static_cast<float>(impl_->kerning_of(left, right)) * impl_->scale(size);
 }
 
 float Font::width(std::string_view s, float size) const {
@@ -186,20 +208,27 @@ Font::Layout Font::layout(std::string_view s, float size, float wrap_width, floa
         if (wrap_width <= 0.0f) {
             add(para, para_end);
         } else {
-            size_t line = para;
-            size_t word = para;
-            while (true) {
-                // The next word and the spaces before it.
-                size_t next = word;
-                while (next < para_end && s[next] == ' ') ++next;
-                while (next < para_end && s[next] != ' ') ++next;
-                if (next == word) break;
-                if (word > line && width(s.substr(line, next - line), size) > wrap_width) {
-                    add(line, word);
-                    line = word;
+            // Greedy: a line ends at its last space once the next letter would not fit; spaces
+            // hang past the edge, and a word wider than the width keeps a line of its own.
+            size_t line = para, space = std::string_view::npos;
+            float line_width = 0.0f;
+            uint32_t prev = 0;
+            for (size_t i = para; i < para_end;) {
+                const size_t at = i;
+                const uint32_t cp = next_codepoint(s, i);
+                if (cp == ' ') space = at;
+                const float w = (prev ? kerning(prev, cp, size) : 0.0f) + advance(cp, size);
+                if (cp != ' ' && line_width + w > wrap_width && space != std::string_view::npos &&
+                    space > line) {
+                    add(line, space);
+                    line = space;
                     while (line < para_end && s[line] == ' ') ++line;
+                    space = std::string_view::npos;
+                    line_width = width(s.substr(line, i - line), size);
+                } else {
+                    line_width += w;
                 }
-                word = next;
+                prev = cp;
             }
             add(line, para_end);
         }

@@ -344,10 +344,12 @@ void Interface::draw_key_label(const Node& n, std::string_view label) {
     const float width = font->width(label, static_cast<float>(px));
     const Vec2 pen(std::round(n.rect.max.x - width - 4.0f * n.scale),
                    std::round(n.rect.max.y - font->ascent(static_cast<float>(px)) - 3.0f * n.scale));
+    std::vector<Text::PlacedGlyph> glyphs;
+    Text::place_line(*font, label, pen, px, ctx.frame, glyphs);
     const float o = std::max(1.0f, n.scale);
     for (Vec2 d : {Vec2(o, 0), Vec2(-o, 0), Vec2(0, o), Vec2(0, -o)})
-        Text::draw_line(ctx, *font, label, pen + d, px, Color{0.0f, 0.0f, 0.0f, 0.9f});
-    Text::draw_line(ctx, *font, label, pen, px, Color{1.0f, 0.95f, 0.7f, 1.0f});
+        Text::draw_glyphs(ctx, *font, glyphs, d, Color{0.0f, 0.0f, 0.0f, 0.9f});
+    Text::draw_glyphs(ctx, *font, glyphs, Vec2(0.0f), Color{1.0f, 0.95f, 0.7f, 1.0f});
 }
 
 void Interface::draw() {

@@ -24,7 +24,8 @@ public:
 
     // The rectangle inside `parent` (screen pixels) at `scale` screen pixels per reference pixel.
     Rect place_in(const Rect& parent, float scale) const;
-    // The last layout's rectangle in screen pixels; empty while hidden or before the first layout.
+    // Where the last layout that showed it put it, in screen pixels (Interface::rect_of also
+    // tells whether it is shown now).
     const Rect& screen_rect() const noexcept { return screen_rect_; }
 
     // Widgets that move their parts (a joystick's knob) put the part's centre on a screen point,

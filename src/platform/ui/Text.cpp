@@ -31,22 +31,28 @@ Vec2 Text::measure(float width) {
     return {l.width, l.height};
 }
 
-void Text::draw_line(const DrawContext& ctx, const Font& font, std::string_view line, Vec2 pen,
-                     int pixel_size, Color color) {
-    const auto atlas = font.atlas();
+void Text::place_line(const Font& font, std::string_view line, Vec2 pen, int pixel_size, uint64_t frame,
+                      std::vector<PlacedGlyph>& out) {
     const float size = static_cast<float>(pixel_size);
     uint32_t prev = 0;
     for (size_t i = 0; i < line.size();) {
         const uint32_t cp = next_codepoint(line, i);
         if (prev) pen.x += font.kerning(prev, cp, size);
-        if (const Font::Glyph* g = font.glyph(cp, pixel_size, ctx.frame)) {
+        if (const Font::Glyph* g = font.glyph(cp, pixel_size, frame))
             // Whole pixels keep small text crisp.
-            const Vec2 at(std::round(pen.x + g->offset.x), std::round(pen.y + g->offset.y));
-            ctx.overlay.add_quad(atlas, at, at + g->size, g->uv_min, g->uv_max, color, true);
-        }
+            out.push_back(
+                PlacedGlyph{g, Vec2(std::round(pen.x + g->offset.x), std::round(pen.y + g->offset.y))});
         pen.x += font.advance(cp, size);
         prev = cp;
     }
+}
+
+void Text::draw_glyphs(const DrawContext& ctx, const Font& font, const std::vector<PlacedGlyph>& glyphs,
+                       Vec2 offset, Color color) {
+    const auto atlas = font.atlas();
+    for (const PlacedGlyph& p : glyphs)
+        ctx.overlay.add_quad(atlas, p.at + offset, p.at + offset + p.glyph->size, p.glyph->uv_min,
+                             p.glyph->uv_max, color, true);
 }
 
 void Text::draw(const DrawContext& ctx, const Rect& rect) {
@@ -62,27 +68,26 @@ void Text::draw(const DrawContext& ctx, const Rect& rect) {
     const float top = row == 0   ? rect.max.y
                       : row == 1 ? rect.center().y + l.height * 0.5f
                                  : rect.min.y + l.height;
-
-    auto pass = [&](Vec2 offset, Color colour) {
-        for (size_t i = 0; i < l.lines.size(); ++i) {
-            const Font::Line& line = l.lines[i];
-            const float x = col == 0   ? rect.min.x
-                            : col == 1 ? rect.center().x - line.width * 0.5f
-                                       : rect.max.x - line.width;
-            const float baseline = std::round(top - l.ascent - l.line_height * static_cast<float>(i));
-            draw_line(ctx, *f, std::string_view(text).substr(line.begin, line.end - line.begin),
-                      Vec2(std::round(x), baseline) + offset, px, colour);
-        }
-    };
+    std::vector<PlacedGlyph> glyphs;
+    glyphs.reserve(text.size());
+    for (size_t i = 0; i < l.lines.size(); ++i) {
+        const Font::Line& line = l.lines[i];
+        const float x = col == 0   ? rect.min.x
+                        : col == 1 ? rect.center().x - line.width * 0.5f
+                                   : rect.max.x - line.width;
+        const float baseline = std::round(top - l.ascent - l.line_height * static_cast<float>(i));
+        place_line(*f, std::string_view(text).substr(line.begin, line.end - line.begin),
+                   Vec2(std::round(x), baseline), px, ctx.frame, glyphs);
+    }
     if (outline && outline_color.a > 0.0f) {
         const float w = std::max(1.0f, outline_width * ctx.scale);
         const float d = w * 0.7071f;
         const Color oc{outline_color.r, outline_color.g, outline_color.b, outline_color.a * c.a};
         for (Vec2 o : {Vec2(w, 0), Vec2(-w, 0), Vec2(0, w), Vec2(0, -w), Vec2(d, d), Vec2(-d, d), Vec2(d, -d),
                        Vec2(-d, -d)})
-            pass(o, oc);
+            draw_glyphs(ctx, *f, glyphs, o, oc);
     }
-    pass(Vec2(0.0f), c);
+    draw_glyphs(ctx, *f, glyphs, Vec2(0.0f), c);
 }
 
 LD_COMPONENT(Text, c) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/io/Assets.h"
 #include "platform/io/Registry.h"
@@ -44,9 +45,16 @@ public:
     Vec2 measure(float width);
 
     void draw(const DrawContext& context, const Rect& rect) override;
-    // One line in `font` at `pixel_size`, its baseline starting at `pen`: key labels use it too.
-    static void draw_line(const DrawContext& context, const Font& font, std::string_view line, Vec2 pen,
-                          int pixel_size, Color color);
+    // Glyphs of one line in `font` at `pixel_size`, the baseline starting at `pen`, placed once
+    // and drawn as often as outline passes need (key labels use them too).
+    struct PlacedGlyph {
+        const Font::Glyph* glyph;
+        Vec2 at;
+    };
+    static void place_line(const Font& font, std::string_view line, Vec2 pen, int pixel_size, uint64_t frame,
+                           std::vector<PlacedGlyph>& out);
+    static void draw_glyphs(const DrawContext& context, const Font& font,
+                            const std::vector<PlacedGlyph>& glyphs, Vec2 offset, Color color);
 
     void awake() override;
     // Engine side: traces the text once it differs from what was traced last.
