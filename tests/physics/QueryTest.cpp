@@ -130,8 +130,9 @@ TEST(Casts, AHitReadsAsNoneOnceItsObjectIsGoneAndCastsFollowMovedObjects) {
     EXPECT_FALSE(c.physics->raycast({0, 1, 0}, {0, 0, 1}, 30, layers::default_raycast(), QueryTriggers::Ignore));
     box->set_enabled(true);
     EXPECT_TRUE(c.physics->raycast({0, 1, 0}, {0, 0, 1}, 30, layers::default_raycast(), QueryTriggers::Ignore));
-    // Changed to a trigger at run time.
+    // Made a trigger at run time: so it is from the next physics step on.
     box->is_trigger = true;
+    c.h.step(1, Time::kFixedStep);
     EXPECT_FALSE(c.physics->raycast({0, 1, 0}, {0, 0, 1}, 30, layers::default_raycast(), QueryTriggers::Ignore));
 }
 

@@ -156,7 +156,9 @@ CollisionFlags CharacterController::move(Vec3 motion) {
     if (!active_and_enabled() || !physics_entry()) return CollisionFlags::None;
     Physics& physics = world().service<Physics>();
     PhysicsWorld& pw = physics.impl();
-    pw.flush();
+    // Its own size may have changed (crouching) since the last step.
+    if (physics_entry()->built != shape()) physics_entry()->dirty = true;
+    pw.flush(physics_entry()->dirty);
     detail::ColliderEntry* self = physics_entry();
     if (!self || !self->object) return CollisionFlags::None;
     Object& o = object();

@@ -16,7 +16,8 @@ class PhysicsWorld;
 // A collision shape on a scene object. It collides while it is enabled and its object is active;
 // a trigger only reports what enters, stays in and leaves it. A collider moves with the nearest
 // Rigidbody on its object or a parent; without one it is part of the fixed world (and may still be
-// moved by code or animation, like a door or the bat's hit box).
+// moved by code or animation, like a door or the bat's hit box). Enabling, disabling and moving
+// count at once; changes to the fields count from the next physics step.
 class Collider : public Component {
 public:
     bool is_trigger = false;

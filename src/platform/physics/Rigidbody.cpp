@@ -30,13 +30,13 @@ void Rigidbody::on_disable() {
 void Rigidbody::set_kinematic(bool kinematic) {
     if (is_kinematic == kinematic) return;
     is_kinematic = kinematic;
-    if (entry_) world().service<Physics>().impl().flush();
+    if (entry_) world().service<Physics>().impl().flush(true);
 }
 
 void Rigidbody::set_collision_detection(CollisionDetection mode) {
     if (collision_detection == mode) return;
     collision_detection = mode;
-    if (entry_) world().service<Physics>().impl().flush();
+    if (entry_) world().service<Physics>().impl().flush(true);
 }
 
 Vec3 Rigidbody::velocity() const {

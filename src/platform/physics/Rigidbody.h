@@ -30,7 +30,7 @@ public:
     CollisionDetection collision_detection = CollisionDetection::Discrete;
     bool freeze_rotation = false;
 
-    // Field changes apply at the next physics step or query; these apply them at once.
+    // Field changes apply at the next physics step; these apply them at once.
     void set_kinematic(bool kinematic);
     void set_collision_detection(CollisionDetection mode);
 

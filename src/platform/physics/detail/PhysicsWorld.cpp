@@ -82,6 +82,7 @@ void PhysicsWorld::add_collider(Collider& c) {
     if (c.entry_) return;
     auto e = std::make_unique<ColliderEntry>();
     e->collider = &c;
+    e->owner = &c.object();
     e->id = next_id_++;
     c.entry_ = e.get();
     colliders_.push_back(std::move(e));
@@ -229,27 +230,30 @@ bool PhysicsWorld::in_own_hierarchy(const ColliderEntry& controller, const Colli
 
 // ---- Keeping Bullet in step with the scene ----------------------------------------------------
 
-void PhysicsWorld::flush() {
-    for (auto& c : colliders_) {
-        ColliderEntry& e = *c;
-        if (!e.dirty) {
-            const Collider& col = *e.collider;
-            const Object& o = col.object();
-            const bool trigger = col.is_trigger && e.built.kind != Collider::Shape::Kind::Controller;
-            if (o.parent() != e.seen_parent || trigger != e.built_trigger || col.shape() != e.built)
-                e.dirty = true;
-            else if (o.transform_version() != e.seen_version && abs_scale(o) != e.built_scale)
-                e.dirty = true;
+void PhysicsWorld::flush(bool fields) {
+    if (fields || any_dirty_) {
+        for (auto& c : colliders_) {
+            ColliderEntry& e = *c;
+            if (!e.dirty && fields) {
+                const Collider& col = *e.collider;
+                const Object& o = *e.owner;
+                const bool trigger = col.is_trigger && e.built.kind != Collider::Shape::Kind::Controller;
+                if (o.parent() != e.seen_parent || trigger != e.built_trigger || col.shape() != e.built)
+                    e.dirty = true;
+                else if (o.transform_version() != e.seen_version && abs_scale(o) != e.built_scale)
+                    e.dirty = true;
+            }
+            if (e.dirty) resolve(e);
         }
-        if (e.dirty) resolve(e);
+        for (auto& b : bodies_) {
+            if (fields) sync_fields(*b);
+            if (b->dirty) rebuild_body(*b);
+        }
+        any_dirty_ = false;
     }
-    for (auto& b : bodies_) {
-        sync_fields(*b);
-        if (b->dirty) rebuild_body(*b);
-    }
-    any_dirty_ = false;
     for (auto& b : bodies_) sync_transform(*b);
-    for (auto& c : colliders_) sync_transform(*c);
+    for (auto& c : colliders_)
+        if (c->owner->transform_version() != c->seen_version) sync_transform(*c);
 }
 
 void PhysicsWorld::resolve(ColliderEntry& c) {
@@ -606,7 +610,7 @@ void PhysicsWorld::write_back() {
 }
 
 void PhysicsWorld::step(float dt) {
-    flush();
+    flush(true);
     std::vector<std::pair<BodyEntry*, btVector3>> swept;
     for (auto& b : bodies_) {
         apply_pending(*b, dt);

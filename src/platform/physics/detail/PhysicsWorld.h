@@ -62,6 +62,7 @@ enum class ProxyKind : int { Fixed = 1, Trigger = 2, Body = 3, Controller = 4 };
 
 struct ColliderEntry {
     Collider* collider = nullptr;
+    const Object* owner = nullptr;  // the collider's object
     uint32_t id = 0;
     bool dirty = true;
 
@@ -132,9 +133,9 @@ public:
     void add_body(Rigidbody& rb);
     void remove_body(Rigidbody& rb);
 
-    // Bring Bullet up to date with the scene: new and removed colliders and bodies, changed fields,
-    // objects moved by code or animation.
-    void flush();
+    // Bring Bullet up to date with the scene: colliders and bodies enabled or disabled, objects
+    // moved by code or animation, and (with `fields`) changed component fields.
+    void flush(bool fields = false);
     void step(float dt);
     void set_gravity(Vec3 g);
 
