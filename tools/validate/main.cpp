@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
                 continue;
             }
             w.instantiate(*t);
-            for (const auto& i : w.load_issues()) problems.push_back(i);
+            for (const auto& i : w.load_issues())
+                if (!i.outside_reference) problems.push_back(i);
             run_rules(w, it->path().string(), true, problems);
             ++templates;
         }

@@ -293,6 +293,8 @@ bool SceneLoader::Impl::read_value(const Json& v, const FieldType& t, void* addr
             Object* o = resolve_path(v.get<std::string>(), scope);
             if (!o) {
                 issue(file, owner, field, "no object at \"" + v.get<std::string>() + "\"; the reference is none");
+                issues.back().outside_reference = v.get<std::string>().front() == '/';
+                world.load_issues().back().outside_reference = issues.back().outside_reference;
                 return false;
             }
             if (t.kind == FieldKind::ObjectRef) {

@@ -20,6 +20,9 @@ struct LoadIssue {
     std::string object;
     std::string field;
     std::string message;
+    // A path from the scene's roots ("/Controls/Take") that found nothing: a template checked on
+    // its own cannot resolve it, a scene must.
+    bool outside_reference = false;
     std::string to_string() const;
 };
 
