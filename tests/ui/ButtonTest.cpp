@@ -31,7 +31,10 @@ constexpr const char* kScene = R"({"objects": [
         {"target": "Target", "method": "SetNumber", "number": 7},
         {"target": "Target", "method": "Say", "text": "paused"},
         {"target": "Target", "method": "SetFlag", "flag": true},
-        {"target": "Target", "method": "Give", "object": "UI/Take"}]}]}
+        {"target": "Target", "method": "Give", "object": "UI/Take"}]}]},
+    {"name": "Panel", "active": false, "components": [
+      {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0.5, 1], "size": [0, 0]},
+      {"type": "Image", "raycastTarget": true, "color": [0, 0, 0, 0.8]}]}
   ]}]})";
 
 class Buttons : public ::testing::Test {
@@ -113,6 +116,17 @@ TEST_F(Buttons, OnlyShownInteractableButtonsDoAnything) {
     EXPECT_FALSE(ui.controls().button("cable1"));
     EXPECT_GT(ui.controls().axis("MX"), 0.0f);
     ui.up(2, spot);
+    ui.frame();
+
+    // A panel that takes touches keeps them from the look pad below.
+    ui.object("UI/Panel").set_active(true);
+    ui.down(6, Vec2(100.0f, 250.0f));
+    ui.frame();
+    ui.move(6, Vec2(140.0f, 250.0f));
+    ui.frame();
+    EXPECT_EQ(ui.controls().axis("MX"), 0.0f);
+    ui.up(6, Vec2(140.0f, 250.0f));
+    ui.object("UI/Panel").set_active(false);
     ui.frame();
 
     // Shown, it takes the touch; hidden while held, it lets go at once.
@@ -215,6 +229,14 @@ TEST_F(Buttons, KeysPressTheShownButtonOfTheirVirtualName) {
     ui.key(SDL_SCANCODE_F, false);
     ui.frame();
     EXPECT_FALSE(ui.controls().button("cable1"));
+    // The pad's Y stands for F.
+    ui.pad_button(SDL_CONTROLLER_BUTTON_Y, true);
+    ui.frame();
+    EXPECT_TRUE(ui.controls().button_down("cable1"));
+    ui.pad_button(SDL_CONTROLLER_BUTTON_Y, false);
+    ui.frame();
+    EXPECT_FALSE(ui.controls().button("cable1"));
+    EXPECT_EQ(ui.events("button", "via", "pad"), 2);
     // Q stands for drop, whose button is not interactable: nothing.
     ui.key(SDL_SCANCODE_Q, true);
     ui.frame();
