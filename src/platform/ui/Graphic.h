@@ -16,6 +16,7 @@ public:
     bool raycast_target = false;
 
     void set_alpha(float a) { color.a = a; }
+    void SetAlpha(float a) { set_alpha(a); }
 
     struct DrawContext {
         OverlayLayer& overlay;

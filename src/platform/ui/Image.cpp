@@ -107,6 +107,7 @@ LD_COMPONENT(Image, c) {
     c.field("raycastTarget", &Image::raycast_target,
             "Take touches that land on it (a panel over the controls)");
     c.method("SetFillAmount", &Image::SetFillAmount);
+    c.method("SetAlpha", &Image::SetAlpha);
 }
 
 }  // namespace ld

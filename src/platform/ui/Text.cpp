@@ -104,6 +104,7 @@ LD_COMPONENT(Text, c) {
     c.field("outlineWidth", &Text::outline_width, "Width of the rim, reference pixels");
     c.field("raycastTarget", &Text::raycast_target, "Take touches that land on it");
     c.method("SetText", &Text::SetText);
+    c.method("SetAlpha", &Text::SetAlpha);
 }
 
 }  // namespace ld
