@@ -73,6 +73,23 @@ TEST(Bodies, AForceAddedInAFrameStepChangesTheVelocityAtTheNextPhysicsStep) {
     }
 }
 
+TEST(Bodies, APushOffCentreAlsoTurnsTheBody) {
+    Harness h;
+    h.world().service<Physics>().set_gravity(Vec3(0.0f));
+    Object& plank = h.world().create_object("Plank");
+    plank.add_component<BoxCollider>().size = {2.0f, 0.1f, 0.2f};
+    auto& rb = plank.add_component<Rigidbody>();
+    rb.angular_drag = 0.0f;
+    // At the plank's end, across it: it moves and spins about its middle.
+    rb.add_impulse_at({0, 0, 1}, {1, 0, 0});
+    h.step(1, 0.02f);
+    EXPECT_NEAR(rb.velocity().z, 1.0f, 1e-4f);
+    EXPECT_NEAR(rb.world_center_of_mass().x, 0.0f, 1e-4f);
+    // I = m (2² + 0.2²) / 12 about Y; ω = r × J / I, turning towards -Y.
+    EXPECT_NEAR(rb.angular_velocity().y, -1.0f / ((4.0f + 0.04f) / 12.0f), 0.01f);
+    EXPECT_NEAR(rb.angular_velocity().x, 0.0f, 1e-4f);
+}
+
 TEST(Bodies, ABodyAddedAtRunTimeTakesTheObjectsCollidersFallsAndLands) {
     Harness h;
     ASSERT_TRUE(h.load_scene_text(R"({"objects": [

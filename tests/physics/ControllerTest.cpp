@@ -80,6 +80,12 @@ TEST(Capsule, WalksStandsOnTheFloorWalksOffALedgeAndLandsAgainstAWall) {
     EXPECT_EQ(s.walker->flags, CollisionFlags::Below);
     EXPECT_NEAR(s.player->position().y, 1.0f + 0.9f + 0.08f, 0.01f);
     EXPECT_NEAR(s.cc->velocity().y, 0.0f, 1e-3f);
+    // The movement controller's ground probe from inside the capsule finds the platform under it.
+    const RaycastHit ground = s.h.world().service<Physics>().sphere_cast(
+        s.player->position(), s.cc->radius, -kUp, s.cc->height / 2, LayerMask::everything(), QueryTriggers::Ignore);
+    ASSERT_TRUE(ground);
+    EXPECT_EQ(ground.object->name(), "Platform");
+    EXPECT_NEAR(ground.normal.y, 1.0f, 1e-3f);
 
     s.walker->walk = {2, 0, 0};
     bool fell = false, landed = false;

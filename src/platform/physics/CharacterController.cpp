@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
 #include "platform/io/Registry.h"
@@ -154,6 +155,10 @@ Collider::Shape CharacterController::shape() const {
 
 CollisionFlags CharacterController::move(Vec3 motion) {
     if (!active_and_enabled() || !physics_entry()) return CollisionFlags::None;
+    if (!std::isfinite(motion.x) || !std::isfinite(motion.y) || !std::isfinite(motion.z)) {
+        log_warn_once("cc-nan:" + object().path(), object().path(), ": CharacterController.move given a motion that is not a number; ignored");
+        return flags_;
+    }
     Physics& physics = world().service<Physics>();
     PhysicsWorld& pw = physics.impl();
     // Its own size may have changed (crouching) since the last step.

@@ -1,5 +1,9 @@
 #include "platform/physics/Rigidbody.h"
 
+#include <cmath>
+#include <string>
+
+#include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
 #include "platform/io/Registry.h"
@@ -11,6 +15,16 @@ LD_ENUM_NAMES(ld::CollisionDetection, "Discrete", "Continuous");
 namespace ld {
 
 namespace {
+bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// A velocity or force that is not a number (a bug elsewhere) is dropped, once loudly.
+bool usable(const Rigidbody& rb, Vec3 v, const char* what) {
+    if (finite(v)) return true;
+    log_warn_once(std::string("rb-nan:") + rb.object().path() + what, rb.object().path(), ": Rigidbody.", what,
+                  " given a value that is not a number; ignored");
+    return false;
+}
+
 btRigidBody* live_body(const Rigidbody& rb) {
     auto* p = rb.world().find_service<Physics>();
     return p ? p->impl().bullet_body(rb) : nullptr;
@@ -45,6 +59,7 @@ Vec3 Rigidbody::velocity() const {
 }
 
 void Rigidbody::set_velocity(Vec3 v) {
+    if (!usable(*this, v, "set_velocity")) return;
     velocity_ = v;
     if (btRigidBody* b = live_body(*this); b && !is_kinematic) {
         b->setLinearVelocity(detail::to_bt(v));
@@ -58,6 +73,7 @@ Vec3 Rigidbody::angular_velocity() const {
 }
 
 void Rigidbody::set_angular_velocity(Vec3 w) {
+    if (!usable(*this, w, "set_angular_velocity")) return;
     angular_velocity_ = w;
     if (btRigidBody* b = live_body(*this); b && !is_kinematic) {
         b->setAngularVelocity(detail::to_bt(w));
@@ -77,18 +93,21 @@ void add_to(Vec3 v, ForceMode mode, Vec3& force, Vec3& impulse, Vec3& accelerati
 }  // namespace
 
 void Rigidbody::add_force(Vec3 force, ForceMode mode) {
+    if (!usable(*this, force, "add_force")) return;
     Pending& p = pending_linear_;
     add_to(force, mode, p.force, p.impulse, p.acceleration, p.velocity_change);
     p.any = true;
 }
 
 void Rigidbody::add_torque(Vec3 torque, ForceMode mode) {
+    if (!usable(*this, torque, "add_torque")) return;
     Pending& p = pending_angular_;
     add_to(torque, mode, p.force, p.impulse, p.acceleration, p.velocity_change);
     p.any = true;
 }
 
 void Rigidbody::add_force_at_position(Vec3 force, Vec3 point, ForceMode mode) {
+    if (!usable(*this, force, "add_force_at_position") || !usable(*this, point, "add_force_at_position")) return;
     add_force(force, mode);
     const Vec3 arm = point - world_center_of_mass();
     // The turning part of a mass-free push is the push the body's mass would need.

@@ -29,6 +29,18 @@ Vec3 abs_scale(const Object& o) {
     return glm::max(s, Vec3(1e-4f));
 }
 
+// A position or rotation gone to infinity or NaN (a bug elsewhere) would poison Bullet's tree of
+// bounds; such a placement is refused, once loudly.
+bool usable(const Object& o) {
+    const Vec3 p = o.position();
+    const Quat q = o.rotation();
+    if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(q.x) && std::isfinite(q.y) &&
+        std::isfinite(q.z) && std::isfinite(q.w))
+        return true;
+    log_warn_once("nan:" + o.path(), o.path(), ": placed at a position that is not a number; physics keeps it where it was");
+    return false;
+}
+
 bool near(const btTransform& a, const btTransform& b) {
     return (a.getOrigin() - b.getOrigin()).length2() < 1e-10f &&
            std::abs(std::abs(a.getRotation().dot(b.getRotation())) - 1.0f) < 1e-7f;
@@ -511,6 +523,8 @@ void PhysicsWorld::sync_transform(BodyEntry& b) {
     if (!b.in_world) return;
     Object& o = b.rb->object();
     if (o.transform_version() == b.seen_version) return;
+    b.seen_version = o.transform_version();
+    if (!usable(o)) return;
     btRigidBody& body = *b.body;
     const btTransform target = to_bt(o.position(), o.rotation()) * b.principal;
     if (b.kinematic) {
@@ -535,6 +549,7 @@ void PhysicsWorld::sync_transform(ColliderEntry& c) {
     const Object& o = c.collider->object();
     if (o.transform_version() == c.seen_version) return;
     c.seen_version = o.transform_version();
+    if (!usable(o)) return;
     if (c.object) {
         c.object->setWorldTransform(standalone_transform(c));
         if (c.kind == ProxyKind::Fixed) {
