@@ -76,7 +76,8 @@ inline std::shared_ptr<Mesh> tessellated_box(int n) {
                 m->positions.push_back(normal * 0.5f + u * (float(i) / n - 0.5f) + v * (float(j) / n - 0.5f));
         for (int j = 0; j < n; ++j)
             for (int i = 0; i < n; ++i) {
-                const uint32_t a = base + uint32_t(j * (n + 1) + i), b = a + 1, c = a + uint32_t(n + 1), d = c + 1;
+                const uint32_t a = base + uint32_t(j * (n + 1) + i), b = a + 1, c = a + uint32_t(n + 1),
+                               d = c + 1;
                 m->indices.insert(m->indices.end(), {a, b, c, b, d, c});
             }
     }
@@ -150,13 +151,16 @@ struct HouseWorld {
             const float cz = -wz / 2 + wz / 6 + wz / 3 * float(room / 4);
             fixed_box("Table", {cx, 0.75f, cz}, {1.6f, 0.08f, 0.9f});
             for (int leg = 0; leg < 4; ++leg)
-                fixed_box("Leg", {cx + ((leg & 1) ? 0.7f : -0.7f), 0.37f, cz + ((leg & 2) ? 0.35f : -0.35f)}, {0.06f, 0.74f, 0.06f});
+                fixed_box("Leg", {cx + ((leg & 1) ? 0.7f : -0.7f), 0.37f, cz + ((leg & 2) ? 0.35f : -0.35f)},
+                          {0.06f, 0.74f, 0.06f});
             for (int chair = 0; chair < 4; ++chair) {
                 const float a = chair * 1.5707963f;
-                fixed_box("Chair", {cx + std::cos(a) * 1.2f, 0.45f, cz + std::sin(a) * 0.9f}, {0.45f, 0.9f, 0.45f}, a * 57.3f);
+                fixed_box("Chair", {cx + std::cos(a) * 1.2f, 0.45f, cz + std::sin(a) * 0.9f},
+                          {0.45f, 0.9f, 0.45f}, a * 57.3f);
             }
             for (int s = 0; s < 6; ++s)
-                fixed_box("Shelf", {cx - 3.2f, 0.4f + 0.4f * float(s % 3), cz - 2.0f + 4.0f * float(s / 3)}, {0.4f, 0.05f, 1.6f});
+                fixed_box("Shelf", {cx - 3.2f, 0.4f + 0.4f * float(s % 3), cz - 2.0f + 4.0f * float(s / 3)},
+                          {0.4f, 0.05f, 1.6f});
             fixed_box("Bed", {cx + 2.6f, 0.25f, cz + 3.5f}, {1.4f, 0.5f, 2.0f});
             fixed_box("Rug", {cx, 0.01f, cz - 3.0f}, {2.0f, 0.02f, 1.2f});
             fixed_box("Lamp", {cx + 3.2f, 0.8f, cz - 5.0f}, {0.3f, 1.6f, 0.3f});
@@ -177,7 +181,8 @@ struct HouseWorld {
             // Loose things lying about and falling: crates, balls, a padlock of two shapes.
             for (int i = 0; i < 20; ++i) {
                 Object& o = w.create_object("Loose");
-                o.set_position({random.range(-13.0f, 13.0f), 0.3f + random.range(0.0f, 2.0f), random.range(-18.0f, 18.0f)});
+                o.set_position({random.range(-13.0f, 13.0f), 0.3f + random.range(0.0f, 2.0f),
+                                random.range(-18.0f, 18.0f)});
                 if (i % 3 == 0) {
                     o.add_component<SphereCollider>().radius = 0.12f;
                 } else {

@@ -61,7 +61,8 @@ TEST(Agent, WalksAroundAWallAndStopsWithinItsStoppingDistance) {
     for (int i = 0; i < 60 * 12; ++i) {
         r.h.step(1);
         const Vec3 p = r.hunter->position();
-        ASSERT_FALSE(std::abs(p.x) < 0.6f && std::abs(p.z) < 6.0f) << "walked through the wall at frame " << i;
+        ASSERT_FALSE(std::abs(p.x) < 0.6f && std::abs(p.z) < 6.0f)
+            << "walked through the wall at frame " << i;
         const float now = r.agent->remaining_distance();
         rose = rose || now > last + 0.05f;
         last = now;
@@ -75,7 +76,8 @@ TEST(Agent, WalksAroundAWallAndStopsWithinItsStoppingDistance) {
     EXPECT_NEAR(fastest, 2.2f, 0.05f);
     EXPECT_LE(r.agent->remaining_distance(), 0.5f + 1e-3f);
     EXPECT_LT(glm::length(r.agent->velocity()), 1e-3f);
-    EXPECT_NEAR(glm::distance(Vec3(r.hunter->position().x, 0, r.hunter->position().z), Vec3(4, 0, 0)), 0.5f, 0.05f);
+    EXPECT_NEAR(glm::distance(Vec3(r.hunter->position().x, 0, r.hunter->position().z), Vec3(4, 0, 0)), 0.5f,
+                0.05f);
     EXPECT_NEAR(r.hunter->position().y, 1.0f, 0.05f);  // on the floor, lifted by its offset
 }
 
@@ -131,13 +133,14 @@ TEST(Agent, HasNoPathUntilThereIsAMeshAndSaysSo) {
 
 TEST(Agent, APathToAnIslandEndsAtTheClosestReachablePoint) {
     // A raised block, 1.5 m high, that nothing climbs.
-    Room r(room(R"({"name": "Block", "static": true, "position": [6, 0.75, 6], "components": [{"type": "BoxCollider", "size": [3, 1.5, 3]}]},)"));
+    Room r(room(
+        R"({"name": "Block", "static": true, "position": [6, 0.75, 6], "components": [{"type": "BoxCollider", "size": [3, 1.5, 3]}]},)"));
     ASSERT_TRUE(r.agent->set_destination({6, 1.5f, 6}));
     ASSERT_TRUE(r.agent->has_path());
     EXPECT_TRUE(r.agent->path_partial());
     r.h.run_for(15.0);
     const Vec3 p = r.hunter->position();
-    EXPECT_LT(p.y, 1.1f);                                          // still on the floor
+    EXPECT_LT(p.y, 1.1f);                                              // still on the floor
     EXPECT_LT(glm::distance(Vec3(p.x, 0, p.z), Vec3(6, 0, 6)), 2.6f);  // at the block's foot
 }
 

@@ -33,7 +33,8 @@ public:
     void on_collision_exit(const Collision& c) override { log.push_back("left:" + c.object->name()); }
     void on_trigger_enter(Collider& other) override { log.push_back("enter:" + other.object().name()); }
     void on_trigger_stay(Collider& other) override {
-        if (log.empty() || log.back() != "stay:" + other.object().name()) log.push_back("stay:" + other.object().name());
+        if (log.empty() || log.back() != "stay:" + other.object().name())
+            log.push_back("stay:" + other.object().name());
         ++stays;
     }
     void on_trigger_exit(Collider& other) override { log.push_back("exit:" + other.object().name()); }
@@ -92,7 +93,8 @@ TEST(Triggers, ADisabledCapsuleOrAnInactiveTriggerReportsNothingAndReenablingEnt
     EXPECT_EQ(listener.log.size(), 2u);
     cc->set_enabled(true);
     h.step(2);
-    EXPECT_EQ(listener.log, (std::vector<std::string>{"enter:Player", "stay:Player", "enter:Player", "stay:Player"}));
+    EXPECT_EQ(listener.log,
+              (std::vector<std::string>{"enter:Player", "stay:Player", "enter:Player", "stay:Player"}));
     gas->set_active(false);
     h.step(5);
     EXPECT_EQ(listener.log.size(), 4u);

@@ -70,7 +70,9 @@ struct Scene {
     }
 };
 
-bool has(CollisionFlags f, CollisionFlags which) { return (f & which) == which; }
+bool has(CollisionFlags f, CollisionFlags which) {
+    return (f & which) == which;
+}
 
 TEST(Capsule, WalksStandsOnTheFloorWalksOffALedgeAndLandsAgainstAWall) {
     Scene s(kLedge);
@@ -81,8 +83,9 @@ TEST(Capsule, WalksStandsOnTheFloorWalksOffALedgeAndLandsAgainstAWall) {
     EXPECT_NEAR(s.player->position().y, 1.0f + 0.9f + 0.08f, 0.01f);
     EXPECT_NEAR(s.cc->velocity().y, 0.0f, 1e-3f);
     // The movement controller's ground probe from inside the capsule finds the platform under it.
-    const RaycastHit ground = s.h.world().service<Physics>().sphere_cast(
-        s.player->position(), s.cc->radius, -kUp, s.cc->height / 2, LayerMask::everything(), QueryTriggers::Ignore);
+    const RaycastHit ground =
+        s.h.world().service<Physics>().sphere_cast(s.player->position(), s.cc->radius, -kUp, s.cc->height / 2,
+                                                   LayerMask::everything(), QueryTriggers::Ignore);
     ASSERT_TRUE(ground);
     EXPECT_EQ(ground.object->name(), "Platform");
     EXPECT_NEAR(ground.normal.y, 1.0f, 1e-3f);
@@ -150,8 +153,10 @@ TEST(Capsule, ClimbsLowStepsAndGentleSlopesButNotWallsOrSteepSlopes) {
         SCOPED_TRACE(k.what);
         const std::string scene = R"({"objects": [
           {"name": "Floor", "static": true, "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [40, 1, 40]}]},
-          {"name": "Obstacle", "static": true, "position": )" + vec(k.position) + R"(, "rotation": )" + vec(k.rotation) +
-                                  R"(, "components": [{"type": "BoxCollider", "size": )" + vec(k.size) + R"(}]},
+          {"name": "Obstacle", "static": true, "position": )" +
+                                  vec(k.position) + R"(, "rotation": )" + vec(k.rotation) +
+                                  R"(, "components": [{"type": "BoxCollider", "size": )" + vec(k.size) +
+                                  R"(}]},
           {"name": "Player", "position": [0, 1.0, 0], "components": [{"type": "CharacterController", "height": 1.8, "radius": 0.4}]}
         ]})";
         Scene s(scene.c_str());

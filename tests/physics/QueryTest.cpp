@@ -39,8 +39,10 @@ TEST(Casts, ARayHitsOrMissesByDistanceLayerMaskAndTriggerFlag) {
     const LayerMask defaults = layers::default_raycast();
     const LayerMask env_only = LayerMask::of(*layers::find("Environment"));
     const Case cases[] = {
-        {"the trigger pane stops a ray that collides with triggers", 10, defaults, QueryTriggers::Collide, "Pane", 1.9f},
-        {"ignoring triggers, the default layers skip the ghost", 10, defaults, QueryTriggers::Ignore, "Wall", 4.9f},
+        {"the trigger pane stops a ray that collides with triggers", 10, defaults, QueryTriggers::Collide,
+         "Pane", 1.9f},
+        {"ignoring triggers, the default layers skip the ghost", 10, defaults, QueryTriggers::Ignore, "Wall",
+         4.9f},
         {"just short of the wall", 4.89f, defaults, QueryTriggers::Ignore, "", 0},
         {"just reaching the wall", 4.91f, defaults, QueryTriggers::Ignore, "Wall", 4.9f},
         {"short of the pane", 1.8f, defaults, QueryTriggers::Collide, "", 0},
@@ -84,8 +86,8 @@ TEST(Casts, ALineCastIsBlockedByAWallBetweenItsEnds) {
 
 TEST(Casts, ASphereCastCanIgnoreTriggersAndMeasuresToItsCentre) {
     Corridor c;
-    const RaycastHit through = c.physics->sphere_cast({0, 1, 0}, 0.5f, {0, 0, 1}, 20, layers::default_raycast(),
-                                                      QueryTriggers::Ignore);
+    const RaycastHit through = c.physics->sphere_cast({0, 1, 0}, 0.5f, {0, 0, 1}, 20,
+                                                      layers::default_raycast(), QueryTriggers::Ignore);
     ASSERT_TRUE(through);
     EXPECT_EQ(through.object->name(), "Wall");
     EXPECT_NEAR(through.distance, 4.4f, 1e-2f);
@@ -95,8 +97,10 @@ TEST(Casts, ASphereCastCanIgnoreTriggersAndMeasuresToItsCentre) {
     EXPECT_EQ(stopped.object->name(), "Pane");
     EXPECT_NEAR(stopped.distance, 1.4f, 1e-2f);
     // A ball passing beside the wall's edge touches it only when it is wide enough.
-    EXPECT_FALSE(c.physics->sphere_cast({2.5f, 1, 4}, 0.4f, {0, 0, 1}, 3, layers::default_raycast(), QueryTriggers::Ignore));
-    EXPECT_TRUE(c.physics->sphere_cast({2.5f, 1, 4}, 0.6f, {0, 0, 1}, 3, layers::default_raycast(), QueryTriggers::Ignore));
+    EXPECT_FALSE(c.physics->sphere_cast({2.5f, 1, 4}, 0.4f, {0, 0, 1}, 3, layers::default_raycast(),
+                                        QueryTriggers::Ignore));
+    EXPECT_TRUE(c.physics->sphere_cast({2.5f, 1, 4}, 0.6f, {0, 0, 1}, 3, layers::default_raycast(),
+                                       QueryTriggers::Ignore));
 }
 
 TEST(Casts, ACastIgnoresTheShapeItStartsIn) {
@@ -112,7 +116,8 @@ TEST(Casts, ACastIgnoresTheShapeItStartsIn) {
 
 TEST(Casts, AHitReadsAsNoneOnceItsObjectIsGoneAndCastsFollowMovedObjects) {
     Corridor c;
-    RaycastHit hit = c.physics->raycast({0, 1, 0}, {0, 0, 1}, 10, layers::default_raycast(), QueryTriggers::Ignore);
+    RaycastHit hit =
+        c.physics->raycast({0, 1, 0}, {0, 0, 1}, 10, layers::default_raycast(), QueryTriggers::Ignore);
     ASSERT_TRUE(hit);
     Object* wall = c.h.find("Wall");
     c.h.world().destroy(*wall);
@@ -127,13 +132,16 @@ TEST(Casts, AHitReadsAsNoneOnceItsObjectIsGoneAndCastsFollowMovedObjects) {
     // A disabled collider is not there, and comes back when enabled.
     auto* box = c.h.get<BoxCollider>("Far");
     box->set_enabled(false);
-    EXPECT_FALSE(c.physics->raycast({0, 1, 0}, {0, 0, 1}, 30, layers::default_raycast(), QueryTriggers::Ignore));
+    EXPECT_FALSE(
+        c.physics->raycast({0, 1, 0}, {0, 0, 1}, 30, layers::default_raycast(), QueryTriggers::Ignore));
     box->set_enabled(true);
-    EXPECT_TRUE(c.physics->raycast({0, 1, 0}, {0, 0, 1}, 30, layers::default_raycast(), QueryTriggers::Ignore));
+    EXPECT_TRUE(
+        c.physics->raycast({0, 1, 0}, {0, 0, 1}, 30, layers::default_raycast(), QueryTriggers::Ignore));
     // Made a trigger at run time: so it is from the next physics step on.
     box->is_trigger = true;
     c.h.step(1, Time::kFixedStep);
-    EXPECT_FALSE(c.physics->raycast({0, 1, 0}, {0, 0, 1}, 30, layers::default_raycast(), QueryTriggers::Ignore));
+    EXPECT_FALSE(
+        c.physics->raycast({0, 1, 0}, {0, 0, 1}, 30, layers::default_raycast(), QueryTriggers::Ignore));
 }
 
 }  // namespace

@@ -81,8 +81,8 @@ TEST(SceneUse, AnItemThrownFromATemplateGetsItsPushAtTheNextStepAndLands) {
     h.run_for(3.0);
     EXPECT_NEAR(thrower.thrown->position().y, 0.025f, 0.01f);
     // Lying there, the look ray finds it on its layer.
-    const RaycastHit hit = h.world().service<Physics>().raycast(thrower.thrown->position() + Vec3(0, 1, 0), -kUp, 1.8f,
-                                                               LayerMask::of(*layers::find("Item")));
+    const RaycastHit hit = h.world().service<Physics>().raycast(
+        thrower.thrown->position() + Vec3(0, 1, 0), -kUp, 1.8f, LayerMask::of(*layers::find("Item")));
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit.object.get(), thrower.thrown.get());
 }
@@ -154,7 +154,8 @@ TEST(SceneUse, AMeshFloorOfLongTrianglesHoldsBodiesStillAndAMeshOnABodyFallsAsIt
     auto cube = std::make_shared<Mesh>();
     cube->positions = {{-.2f, -.2f, -.2f}, {.2f, -.2f, -.2f}, {.2f, .2f, -.2f}, {-.2f, .2f, -.2f},
                        {-.2f, -.2f, .2f},  {.2f, -.2f, .2f},  {.2f, .2f, .2f},  {-.2f, .2f, .2f}};
-    cube->indices = {0, 1, 2, 0, 2, 3, 4, 6, 5, 4, 7, 6, 0, 4, 5, 0, 5, 1, 3, 2, 6, 3, 6, 7, 0, 3, 7, 0, 7, 4, 1, 5, 6, 1, 6, 2};
+    cube->indices = {0, 1, 2, 0, 2, 3, 4, 6, 5, 4, 7, 6, 0, 4, 5, 0, 5, 1,
+                     3, 2, 6, 3, 6, 7, 0, 3, 7, 0, 7, 4, 1, 5, 6, 1, 6, 2};
     h.world().assets().put("test/cube", cube);
     ASSERT_TRUE(h.load_scene_text(R"({"objects": [
       {"name": "Floor", "static": true, "components": [{"type": "MeshCollider", "mesh": "test/big_quad"}]},

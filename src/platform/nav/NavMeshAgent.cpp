@@ -19,10 +19,10 @@ namespace detail {
 
 struct AgentState {
     dtPathCorridor corridor;
-    bool placed = false;     // stands on the mesh of `generation`
+    bool placed = false;  // stands on the mesh of `generation`
     uint64_t generation = 0;
-    bool wants = false;      // a destination is set
-    bool pending = false;    // ... but not planned yet
+    bool wants = false;    // a destination is set
+    bool pending = false;  // ... but not planned yet
     bool has_path = false;
     bool partial = false;
     Vec3 destination{0.0f};  // as asked
@@ -51,7 +51,8 @@ Vec3 on_floor(World& world, Vec3 p, float tolerance) {
     if (!physics) return p;
     const RaycastHit hit = physics->raycast(p + Vec3(0, 0.05f, 0), Vec3(0, -1, 0), 2.0f * tolerance + 0.05f,
                                             layers::default_raycast(), QueryTriggers::Ignore);
-    if (hit && hit.point.y <= p.y + 1e-4f && hit.point.y >= p.y - tolerance - 1e-3f && (!hit.body || hit.body->is_kinematic))
+    if (hit && hit.point.y <= p.y + 1e-4f && hit.point.y >= p.y - tolerance - 1e-3f &&
+        (!hit.body || hit.body->is_kinematic))
         p.y = hit.point.y;
     return p;
 }
@@ -87,7 +88,8 @@ bool NavMeshAgent::place(Vec3 near) {
     dtPolyRef ref;
     Vec3 on;
     if (!mesh->nearest(near, kReach, ref, on)) {
-        log_warn_once("agent-off:" + object().path(), object().path(), ": NavMeshAgent is not near the navigation mesh");
+        log_warn_once("agent-off:" + object().path(), object().path(),
+                      ": NavMeshAgent is not near the navigation mesh");
         return false;
     }
     s.corridor.reset(ref, detail::to_dt(on));
@@ -118,15 +120,16 @@ bool NavMeshAgent::plan() {
     dtPolyRef end_ref;
     Vec3 end;
     if (!mesh->nearest(s.destination, kReach, end_ref, end)) {
-        if (world().trace().on()) world().trace().emit("agent_path", {{"object", object().path()}, {"status", "unreachable"}});
+        if (world().trace().on())
+            world().trace().emit("agent_path", {{"object", object().path()}, {"status", "unreachable"}});
         return false;
     }
     constexpr int kMax = 256;
     dtPolyRef polys[kMax];
     int n = 0;
     s.corridor.reset(s.corridor.getFirstPoly(), detail::to_dt(s.position));
-    const dtStatus st = q.findPath(s.corridor.getFirstPoly(), end_ref, detail::to_dt(s.position), detail::to_dt(end),
-                                   &mesh->filter(), polys, &n, kMax);
+    const dtStatus st = q.findPath(s.corridor.getFirstPoly(), end_ref, detail::to_dt(s.position),
+                                   detail::to_dt(end), &mesh->filter(), polys, &n, kMax);
     if (dtStatusFailed(st) || n == 0) return false;
     s.partial = polys[n - 1] != end_ref || (st & DT_PARTIAL_RESULT);
     if (s.partial) {
@@ -138,8 +141,10 @@ bool NavMeshAgent::plan() {
     s.has_path = true;
     refresh_corners();
     if (world().trace().on())
-        world().trace().emit("agent_path", {{"object", object().path()}, {"status", s.partial ? "partial" : "complete"},
-                                            {"corners", static_cast<int>(s.corners.size())}, {"length", s.remaining}});
+        world().trace().emit("agent_path", {{"object", object().path()},
+                                            {"status", s.partial ? "partial" : "complete"},
+                                            {"corners", static_cast<int>(s.corners.size())},
+                                            {"length", s.remaining}});
     return true;
 }
 
@@ -167,7 +172,8 @@ void NavMeshAgent::refresh_corners() {
         s.corners.push_back(c);
     }
     // More corners than asked for: the rest of the way counts at least as a straight line.
-    if (n == kMax && !(flags[n - 1] & DT_STRAIGHTPATH_END)) d += glm::distance(from, detail::from_dt(s.corridor.getTarget()));
+    if (n == kMax && !(flags[n - 1] & DT_STRAIGHTPATH_END))
+        d += glm::distance(from, detail::from_dt(s.corridor.getTarget()));
     if (n == 0) s.corners.push_back(s.position);
     s.remaining = d;
 }
@@ -190,15 +196,19 @@ bool NavMeshAgent::set_destination(Vec3 target) {
     return plan();
 }
 
-Vec3 NavMeshAgent::destination() const { return state_->destination; }
+Vec3 NavMeshAgent::destination() const {
+    return state_->destination;
+}
 
 bool NavMeshAgent::warp(Vec3 position) {
     auto& s = *state_;
     if (!place(position)) return false;
     s.velocity = Vec3(0.0f);
-    object().set_position(on_floor(world(), s.position, world().service<Navigation>().cell_height()) + Vec3(0, base_offset, 0));
+    object().set_position(on_floor(world(), s.position, world().service<Navigation>().cell_height()) +
+                          Vec3(0, base_offset, 0));
     s.seen_version = object().transform_version();
-    if (world().trace().on()) world().trace().emit("agent_warp", {{"object", object().path()}, {"position", s.position}});
+    if (world().trace().on())
+        world().trace().emit("agent_warp", {{"object", object().path()}, {"position", s.position}});
     if (s.wants) plan();
     return true;
 }
@@ -210,16 +220,28 @@ void NavMeshAgent::reset_path() {
     s.remaining = kUnknown;
 }
 
-Vec3 NavMeshAgent::velocity() const { return state_->velocity; }
-float NavMeshAgent::remaining_distance() const { return state_->has_path ? state_->remaining : kUnknown; }
-bool NavMeshAgent::path_pending() const { return state_->wants && state_->pending; }
-bool NavMeshAgent::has_path() const { return state_->has_path; }
-bool NavMeshAgent::path_partial() const { return state_->has_path && state_->partial; }
+Vec3 NavMeshAgent::velocity() const {
+    return state_->velocity;
+}
+float NavMeshAgent::remaining_distance() const {
+    return state_->has_path ? state_->remaining : kUnknown;
+}
+bool NavMeshAgent::path_pending() const {
+    return state_->wants && state_->pending;
+}
+bool NavMeshAgent::has_path() const {
+    return state_->has_path;
+}
+bool NavMeshAgent::path_partial() const {
+    return state_->has_path && state_->partial;
+}
 bool NavMeshAgent::is_on_nav_mesh() const {
     Navigation* nav = world().find_service<Navigation>();
     return state_->placed && nav && nav->mesh() && state_->generation == nav->generation();
 }
-const std::vector<Vec3>& NavMeshAgent::corners() const { return state_->corners; }
+const std::vector<Vec3>& NavMeshAgent::corners() const {
+    return state_->corners;
+}
 
 void NavMeshAgent::step(float dt) {
     auto& s = *state_;
@@ -244,7 +266,8 @@ void NavMeshAgent::step(float dt) {
         Vec3 to = s.corners.front() - s.position;
         to.y = 0.0f;
         float want = std::max(speed, 0.0f);
-        if (auto_braking && acceleration > 0.0f) want = std::min(want, std::sqrt(2.0f * acceleration * to_stop));
+        if (auto_braking && acceleration > 0.0f)
+            want = std::min(want, std::sqrt(2.0f * acceleration * to_stop));
         const float len = glm::length(to);
         if (len > 1e-5f) desired = to / len * want;
     }
@@ -253,7 +276,8 @@ void NavMeshAgent::step(float dt) {
     if (glm::length(v) > speed) v = normalized_or_zero(v) * std::max(speed, 0.0f);
     Vec3 step = v * dt;
     // Never past where it is to stop.
-    if (s.has_path && glm::length(step) > std::max(to_stop, 0.0f)) step = normalized_or_zero(step) * std::max(to_stop, 0.0f);
+    if (s.has_path && glm::length(step) > std::max(to_stop, 0.0f))
+        step = normalized_or_zero(step) * std::max(to_stop, 0.0f);
 
     const Vec3 before = s.position;
     if (glm::length(step) > 0.0f) {

@@ -20,12 +20,12 @@ class NavMeshAgent : public Component {
 public:
     static constexpr float kUnknown = std::numeric_limits<float>::infinity();
 
-    float speed = 3.5f;           // metres per second
+    float speed = 3.5f;            // metres per second
     float angular_speed = 120.0f;  // degrees per second
     float acceleration = 8.0f;     // metres per second per second
     float stopping_distance = 0.0f;
-    float base_offset = 0.0f;      // the object's height above the mesh
-    bool auto_braking = true;      // slow down so as to stop at the destination
+    float base_offset = 0.0f;  // the object's height above the mesh
+    bool auto_braking = true;  // slow down so as to stop at the destination
     bool update_rotation = true;
 
     NavMeshAgent();

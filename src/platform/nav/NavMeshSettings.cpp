@@ -7,7 +7,9 @@
 namespace ld {
 
 // The service must be there when the scene has loaded, to bake.
-void NavMeshSettings::awake() { world().service<Navigation>(); }
+void NavMeshSettings::awake() {
+    world().service<Navigation>();
+}
 
 LD_COMPONENT(NavMeshSettings, c) {
     c.help("How the scene's navigation mesh is baked from its static colliders; one per scene");
@@ -17,7 +19,8 @@ LD_COMPONENT(NavMeshSettings, c) {
     c.field("agentMaxSlope", &NavMeshSettings::agent_max_slope, "Steepest slope a walker climbs, in degrees");
     c.field("cellSize", &NavMeshSettings::cell_size, "Sampling across, in metres (smaller: finer, slower)");
     c.field("cellHeight", &NavMeshSettings::cell_height, "Sampling up, in metres");
-    c.field("minRegionArea", &NavMeshSettings::min_region_area, "Walkable islands smaller than this (m²) are dropped");
+    c.field("minRegionArea", &NavMeshSettings::min_region_area,
+            "Walkable islands smaller than this (m²) are dropped");
     c.field("layers", &NavMeshSettings::layers, "Layers whose static colliders are walked on or around");
 }
 

@@ -57,7 +57,8 @@ void write_cache(const std::string& dir, uint64_t key, const std::vector<unsigne
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     const auto path = std::filesystem::path(dir) / (hex(key) + ".nav");
-    const auto temp = std::filesystem::path(dir) / (hex(key) + ".nav." + std::to_string(std::rand()) + ".tmp");
+    const auto temp =
+        std::filesystem::path(dir) / (hex(key) + ".nav." + std::to_string(std::rand()) + ".tmp");
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         const uint64_t size = data.size();
@@ -66,7 +67,8 @@ void write_cache(const std::string& dir, uint64_t key, const std::vector<unsigne
         out.write(reinterpret_cast<const char*>(&size), sizeof size);
         out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(size));
         if (!out) {
-            log_warn_once("navcache:" + dir, "the navigation mesh cannot be kept in ", dir, "; it is baked at each load");
+            log_warn_once("navcache:" + dir, "the navigation mesh cannot be kept in ", dir,
+                          "; it is baked at each load");
             out.close();
             std::filesystem::remove(temp, ec);
             return;
@@ -91,7 +93,9 @@ Navigation::Navigation(World& world) : Service(world), cache_dir_(default_cache_
 
 Navigation::~Navigation() = default;
 
-bool Navigation::has_mesh() const { return mesh_ != nullptr; }
+bool Navigation::has_mesh() const {
+    return mesh_ != nullptr;
+}
 
 bool Navigation::bake() {
     const auto started = std::chrono::steady_clock::now();
@@ -121,14 +125,17 @@ bool Navigation::bake() {
     mesh_ = std::move(mesh);
     ++generation_;
     cell_height_ = bs.cell_height;
-    report_ = NavBakeReport{geometry.triangle_count(), mesh_ ? mesh_->polygons() : 0,
-                            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count(),
-                            cached, hex(key)};
+    report_ = NavBakeReport{
+        geometry.triangle_count(), mesh_ ? mesh_->polygons() : 0,
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count(), cached,
+        hex(key)};
     const std::string where = s ? s->object().path() : std::string("the scene");
     if (!mesh_) log_warn("navigation mesh of ", where, ": ", error, "; agents stand still");
+    // Time taken and cache use stay out of the trace, which must read the same on every run.
     if (world().trace().on())
-        world().trace().emit("nav_bake", {{"triangles", report_.source_triangles}, {"polygons", report_.polygons},
-                                          {"ms", report_.milliseconds}, {"cached", cached}, {"key", report_.key}});
+        world().trace().emit(
+            "nav_bake",
+            {{"triangles", report_.source_triangles}, {"polygons", report_.polygons}, {"key", report_.key}});
     return mesh_ != nullptr;
 }
 
@@ -150,7 +157,8 @@ std::optional<NavPath> Navigation::find_path(Vec3 from, Vec3 to) const {
     constexpr int kMax = 256;
     dtPolyRef polys[kMax];
     int n = 0;
-    const dtStatus st = q.findPath(a, b, detail::to_dt(pa), detail::to_dt(pb), &mesh_->filter(), polys, &n, kMax);
+    const dtStatus st =
+        q.findPath(a, b, detail::to_dt(pa), detail::to_dt(pb), &mesh_->filter(), polys, &n, kMax);
     if (dtStatusFailed(st) || n == 0) return std::nullopt;
     Vec3 end = pb;
     const bool complete = polys[n - 1] == b && !(st & DT_PARTIAL_RESULT);
@@ -161,7 +169,8 @@ std::optional<NavPath> Navigation::find_path(Vec3 from, Vec3 to) const {
     }
     float verts[kMax * 3];
     int count = 0;
-    q.findStraightPath(detail::to_dt(pa), detail::to_dt(end), polys, n, verts, nullptr, nullptr, &count, kMax);
+    q.findStraightPath(detail::to_dt(pa), detail::to_dt(end), polys, n, verts, nullptr, nullptr, &count,
+                       kMax);
     NavPath path;
     path.complete = complete;
     for (int i = 0; i < count; ++i) path.corners.push_back(detail::from_dt(verts + i * 3));
@@ -190,6 +199,8 @@ void Navigation::add_agent(NavMeshAgent& agent) {
     if (std::find(agents_.begin(), agents_.end(), &agent) == agents_.end()) agents_.push_back(&agent);
 }
 
-void Navigation::remove_agent(NavMeshAgent& agent) { std::erase(agents_, &agent); }
+void Navigation::remove_agent(NavMeshAgent& agent) {
+    std::erase(agents_, &agent);
+}
 
 }  // namespace ld

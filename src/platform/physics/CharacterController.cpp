@@ -27,7 +27,9 @@ struct Touched {
 class Motor {
 public:
     Motor(PhysicsWorld& pw, detail::ColliderEntry& self, const CharacterController& cc)
-        : pw_(pw), self_(self), skin_(std::max(cc.skin_width, 0.001f)),
+        : pw_(pw),
+          self_(self),
+          skin_(std::max(cc.skin_width, 0.001f)),
           cos_slope_(std::cos(glm::radians(std::clamp(cc.slope_limit, 0.0f, 90.0f)))),
           step_(std::max(cc.step_offset, 0.0f)) {
         const auto* capsule = static_cast<const btCapsuleShape*>(self.shape->shape.get());
@@ -95,7 +97,8 @@ private:
     Vec3 face_under(const PhysicsWorld::SweepHit& h) const {
         Vec3 out{h.point.x - pos.x, 0.0f, h.point.z - pos.z};
         out = glm::length(out) > 1e-4f ? glm::normalize(out) * 0.02f : Vec3(0.0f);
-        const RaycastHit r = pw_.cast_ray(h.point + out + kUp * 0.05f, -kUp, 0.1f, {LayerMask::everything(), false});
+        const RaycastHit r =
+            pw_.cast_ray(h.point + out + kUp * 0.05f, -kUp, 0.1f, {LayerMask::everything(), false});
         return r ? r.normal : h.normal;
     }
 
@@ -156,7 +159,8 @@ Collider::Shape CharacterController::shape() const {
 CollisionFlags CharacterController::move(Vec3 motion) {
     if (!active_and_enabled() || !physics_entry()) return CollisionFlags::None;
     if (!std::isfinite(motion.x) || !std::isfinite(motion.y) || !std::isfinite(motion.z)) {
-        log_warn_once("cc-nan:" + object().path(), object().path(), ": CharacterController.move given a motion that is not a number; ignored");
+        log_warn_once("cc-nan:" + object().path(), object().path(),
+                      ": CharacterController.move given a motion that is not a number; ignored");
         return flags_;
     }
     Physics& physics = world().service<Physics>();
@@ -204,7 +208,9 @@ CollisionFlags CharacterController::move(Vec3 motion) {
         hit.normal = t.normal;
         hit.move_direction = direction;
         hit.move_length = length;
-        if (tracing) trace.emit("controller_hit", {{"object", o.path()}, {"other", c->object().path()}, {"point", t.point}});
+        if (tracing)
+            trace.emit("controller_hit",
+                       {{"object", o.path()}, {"other", c->object().path()}, {"point", t.point}});
         detail::each_handler<ControllerHitHandler>(o, [&](ControllerHitHandler& h) {
             if (t.collider) h.on_controller_collider_hit(hit);
         });

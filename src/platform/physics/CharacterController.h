@@ -17,9 +17,13 @@ constexpr CollisionFlags operator|(CollisionFlags a, CollisionFlags b) {
 constexpr CollisionFlags operator&(CollisionFlags a, CollisionFlags b) {
     return static_cast<CollisionFlags>(static_cast<uint8_t>(a) & static_cast<uint8_t>(b));
 }
-constexpr CollisionFlags& operator|=(CollisionFlags& a, CollisionFlags b) { return a = a | b; }
+constexpr CollisionFlags& operator|=(CollisionFlags& a, CollisionFlags b) {
+    return a = a | b;
+}
 // True when `flags` has any of `which`.
-constexpr bool any_of(CollisionFlags flags, CollisionFlags which) { return (flags & which) != CollisionFlags::None; }
+constexpr bool any_of(CollisionFlags flags, CollisionFlags which) {
+    return (flags & which) != CollisionFlags::None;
+}
 
 // A shape the capsule touched during a move.
 struct ControllerColliderHit {

@@ -17,14 +17,20 @@ Rigidbody* Collider::attached_body() const {
     return nullptr;
 }
 
-Vec3 Collider::world_center() const { return object().transform_point(center); }
+Vec3 Collider::world_center() const {
+    return object().transform_point(center);
+}
 
-void Collider::on_enable() { world().service<Physics>().impl().add_collider(*this); }
+void Collider::on_enable() {
+    world().service<Physics>().impl().add_collider(*this);
+}
 
 void Collider::on_disable() {
     if (auto* p = world().find_service<Physics>()) p->impl().remove_collider(*this);
 }
 
-LD_COMPONENT(Collider, c) { c.help("A collision shape (box, sphere, capsule, mesh or the character capsule)"); }
+LD_COMPONENT(Collider, c) {
+    c.help("A collision shape (box, sphere, capsule, mesh or the character capsule)");
+}
 
 }  // namespace ld

@@ -27,10 +27,10 @@ public:
     struct Shape {
         enum class Kind : uint8_t { Box, Sphere, Capsule, Mesh, Controller };
         Kind kind = Kind::Box;
-        Vec3 size{1.0f};      // box
-        float radius = 0.5f;  // sphere, capsule, controller
-        float height = 2.0f;  // capsule, controller: end to end
-        int axis = 1;         // capsule: 0 = X, 1 = Y, 2 = Z
+        Vec3 size{1.0f};             // box
+        float radius = 0.5f;         // sphere, capsule, controller
+        float height = 2.0f;         // capsule, controller: end to end
+        int axis = 1;                // capsule: 0 = X, 1 = Y, 2 = Z
         const Mesh* mesh = nullptr;  // kept alive by the collider
         uint64_t mesh_version = 0;
         friend bool operator==(const Shape&, const Shape&) = default;

@@ -11,7 +11,7 @@ class Rigidbody;
 
 struct ContactPoint {
     Vec3 point{0.0f};
-    Vec3 normal{0.0f};       // from the other collider towards this one
+    Vec3 normal{0.0f};        // from the other collider towards this one
     float separation = 0.0f;  // negative while the two overlap
 };
 
@@ -23,7 +23,7 @@ struct Collision {
     Rigidbody* body = nullptr;
     Collider* this_collider = nullptr;
     std::vector<ContactPoint> contacts;  // empty when the contact ends
-    Vec3 relative_velocity{0.0f};       // the other's velocity minus this one's, before the step
+    Vec3 relative_velocity{0.0f};        // the other's velocity minus this one's, before the step
 };
 
 // Components that implement these hear of contacts of the colliders on their object (and, for a

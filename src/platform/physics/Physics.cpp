@@ -11,17 +11,20 @@ Physics::Physics(World& world) : Service(world) {
 
 Physics::~Physics() = default;
 
-RaycastHit Physics::raycast(Vec3 origin, Vec3 direction, float max_distance, LayerMask mask, QueryTriggers triggers) {
+RaycastHit Physics::raycast(Vec3 origin, Vec3 direction, float max_distance, LayerMask mask,
+                            QueryTriggers triggers) {
     return impl_->raycast(origin, direction, max_distance, {mask, triggers == QueryTriggers::Collide});
 }
 
 RaycastHit Physics::linecast(Vec3 from, Vec3 to, LayerMask mask, QueryTriggers triggers) {
-    return impl_->raycast(from, to - from, glm::length(to - from), {mask, triggers == QueryTriggers::Collide});
+    return impl_->raycast(from, to - from, glm::length(to - from),
+                          {mask, triggers == QueryTriggers::Collide});
 }
 
 RaycastHit Physics::sphere_cast(Vec3 origin, float radius, Vec3 direction, float max_distance, LayerMask mask,
                                 QueryTriggers triggers) {
-    return impl_->sphere_cast(origin, radius, direction, max_distance, {mask, triggers == QueryTriggers::Collide});
+    return impl_->sphere_cast(origin, radius, direction, max_distance,
+                              {mask, triggers == QueryTriggers::Collide});
 }
 
 void Physics::set_gravity(Vec3 g) {
@@ -29,6 +32,8 @@ void Physics::set_gravity(Vec3 g) {
     impl_->set_gravity(g);
 }
 
-void Physics::fixed_step() { impl_->step(world().time().fixed_delta()); }
+void Physics::fixed_step() {
+    impl_->step(world().time().fixed_delta());
+}
 
 }  // namespace ld

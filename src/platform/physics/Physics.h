@@ -42,12 +42,14 @@ public:
 
     // A ray cast ignores the collider it starts in. Hits trigger shapes unless told otherwise.
     RaycastHit raycast(Vec3 origin, Vec3 direction, float max_distance = kInfinity,
-                       LayerMask mask = layers::default_raycast(), QueryTriggers triggers = QueryTriggers::Collide);
+                       LayerMask mask = layers::default_raycast(),
+                       QueryTriggers triggers = QueryTriggers::Collide);
     RaycastHit linecast(Vec3 from, Vec3 to, LayerMask mask = layers::default_raycast(),
                         QueryTriggers triggers = QueryTriggers::Collide);
     // A ball moved along a ray; what it overlaps at its start is not hit.
     RaycastHit sphere_cast(Vec3 origin, float radius, Vec3 direction, float max_distance = kInfinity,
-                           LayerMask mask = layers::default_raycast(), QueryTriggers triggers = QueryTriggers::Collide);
+                           LayerMask mask = layers::default_raycast(),
+                           QueryTriggers triggers = QueryTriggers::Collide);
 
     Vec3 gravity() const noexcept { return gravity_; }
     void set_gravity(Vec3 g);

@@ -15,13 +15,15 @@ LD_ENUM_NAMES(ld::CollisionDetection, "Discrete", "Continuous");
 namespace ld {
 
 namespace {
-bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 // A velocity or force that is not a number (a bug elsewhere) is dropped, once loudly.
 bool usable(const Rigidbody& rb, Vec3 v, const char* what) {
     if (finite(v)) return true;
-    log_warn_once(std::string("rb-nan:") + rb.object().path() + what, rb.object().path(), ": Rigidbody.", what,
-                  " given a value that is not a number; ignored");
+    log_warn_once(std::string("rb-nan:") + rb.object().path() + what, rb.object().path(), ": Rigidbody.",
+                  what, " given a value that is not a number; ignored");
     return false;
 }
 
@@ -31,7 +33,9 @@ btRigidBody* live_body(const Rigidbody& rb) {
 }
 }  // namespace
 
-void Rigidbody::on_enable() { world().service<Physics>().impl().add_body(*this); }
+void Rigidbody::on_enable() {
+    world().service<Physics>().impl().add_body(*this);
+}
 
 void Rigidbody::on_disable() {
     if (btRigidBody* b = live_body(*this)) {
@@ -84,10 +88,18 @@ void Rigidbody::set_angular_velocity(Vec3 w) {
 namespace {
 void add_to(Vec3 v, ForceMode mode, Vec3& force, Vec3& impulse, Vec3& acceleration, Vec3& velocity_change) {
     switch (mode) {
-        case ForceMode::Force: force += v; break;
-        case ForceMode::Impulse: impulse += v; break;
-        case ForceMode::Acceleration: acceleration += v; break;
-        case ForceMode::VelocityChange: velocity_change += v; break;
+        case ForceMode::Force:
+            force += v;
+            break;
+        case ForceMode::Impulse:
+            impulse += v;
+            break;
+        case ForceMode::Acceleration:
+            acceleration += v;
+            break;
+        case ForceMode::VelocityChange:
+            velocity_change += v;
+            break;
     }
 }
 }  // namespace
@@ -107,15 +119,22 @@ void Rigidbody::add_torque(Vec3 torque, ForceMode mode) {
 }
 
 void Rigidbody::add_force_at_position(Vec3 force, Vec3 point, ForceMode mode) {
-    if (!usable(*this, force, "add_force_at_position") || !usable(*this, point, "add_force_at_position")) return;
+    if (!usable(*this, force, "add_force_at_position") || !usable(*this, point, "add_force_at_position"))
+        return;
     add_force(force, mode);
     const Vec3 arm = point - world_center_of_mass();
     // The turning part of a mass-free push is the push the body's mass would need.
     switch (mode) {
         case ForceMode::Force:
-        case ForceMode::Impulse: add_torque(glm::cross(arm, force), mode); break;
-        case ForceMode::Acceleration: add_torque(glm::cross(arm, force * mass), ForceMode::Force); break;
-        case ForceMode::VelocityChange: add_torque(glm::cross(arm, force * mass), ForceMode::Impulse); break;
+        case ForceMode::Impulse:
+            add_torque(glm::cross(arm, force), mode);
+            break;
+        case ForceMode::Acceleration:
+            add_torque(glm::cross(arm, force * mass), ForceMode::Force);
+            break;
+        case ForceMode::VelocityChange:
+            add_torque(glm::cross(arm, force * mass), ForceMode::Impulse);
+            break;
     }
 }
 
@@ -139,7 +158,8 @@ LD_COMPONENT(Rigidbody, c) {
     c.field("drag", &Rigidbody::drag, "Slowing of its motion per second (0: none)");
     c.field("angularDrag", &Rigidbody::angular_drag, "Slowing of its turning per second");
     c.field("useGravity", &Rigidbody::use_gravity, "Falls under the world's gravity");
-    c.field("isKinematic", &Rigidbody::is_kinematic, "Moved only by code or animation; pushes dynamic bodies");
+    c.field("isKinematic", &Rigidbody::is_kinematic,
+            "Moved only by code or animation; pushes dynamic bodies");
     c.field("collisionDetection", &Rigidbody::collision_detection,
             "Discrete, or Continuous for fast small bodies that must not pass through walls");
     c.field("freezeRotation", &Rigidbody::freeze_rotation, "Never turns by itself");

@@ -22,8 +22,8 @@ enum class CollisionDetection { Discrete, Continuous };
 // its way. Adding one at run time makes the object's existing colliders its own.
 class Rigidbody : public Component {
 public:
-    float mass = 1.0f;          // kilograms
-    float drag = 0.0f;          // linear damping per second
+    float mass = 1.0f;           // kilograms
+    float drag = 0.0f;           // linear damping per second
     float angular_drag = 0.05f;  // angular damping per second
     bool use_gravity = true;
     bool is_kinematic = false;
@@ -45,7 +45,9 @@ public:
     void add_torque(Vec3 torque, ForceMode mode = ForceMode::Force);
     // A force applied at a world point also turns the body.
     void add_force_at_position(Vec3 force, Vec3 point, ForceMode mode = ForceMode::Force);
-    void add_impulse_at(Vec3 impulse, Vec3 point) { add_force_at_position(impulse, point, ForceMode::Impulse); }
+    void add_impulse_at(Vec3 impulse, Vec3 point) {
+        add_force_at_position(impulse, point, ForceMode::Impulse);
+    }
 
     // The centre of mass in world space (the mass-weighted centre of its colliders).
     Vec3 world_center_of_mass() const;

@@ -36,7 +36,8 @@ public:
         int v[8];
         for (int i = 0; i < 8; ++i)
             v[i] = vertex(center + Vec3((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z));
-        const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+        const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                 {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
         for (const auto& f : faces) {
             triangle(v[f[0]], v[f[1]], v[f[2]]);
             triangle(v[f[0]], v[f[2]], v[f[3]]);
@@ -59,7 +60,8 @@ public:
                 const float t = (end == 0 ? float(i) : float(kRings - i)) / kRings * (kPi / 2);
                 const float along = (end == 0 ? -1.0f : 1.0f) * (half_middle + r * std::cos(t));
                 std::vector<int> ring;
-                for (int s = 0; s < kSides; ++s) ring.push_back(vertex(local(along, r * std::sin(t), 2 * kPi * s / kSides)));
+                for (int s = 0; s < kSides; ++s)
+                    ring.push_back(vertex(local(along, r * std::sin(t), 2 * kPi * s / kSides)));
                 rings.push_back(std::move(ring));
             }
         for (size_t i = 0; i + 1 < rings.size(); ++i)
@@ -99,23 +101,30 @@ BakeGeometry collect_static_geometry(const World& world, LayerMask layers) {
     BakeGeometry g;
     using Kind = Collider::Shape::Kind;
     for (const auto& o : world.objects()) {
-        if (!o->is_static() || !o->active_in_scene() || o->destroy_pending() || !layers.contains(o->layer())) continue;
+        if (!o->is_static() || !o->active_in_scene() || o->destroy_pending() || !layers.contains(o->layer()))
+            continue;
         for (const Collider* c : o->get_components<Collider>()) {
             if (!c->enabled() || c->is_trigger || c->attached_body()) continue;
             const Collider::Shape s = c->shape();
             GeometryWriter w(g, o->local_to_world());
             switch (s.kind) {
-                case Kind::Box: w.box(c->center, s.size); break;
-                case Kind::Sphere: w.capsule(c->center, std::abs(s.radius), 0.0f, 1); break;
+                case Kind::Box:
+                    w.box(c->center, s.size);
+                    break;
+                case Kind::Sphere:
+                    w.capsule(c->center, std::abs(s.radius), 0.0f, 1);
+                    break;
                 case Kind::Capsule: {
                     const float r = std::abs(s.radius);
-                    w.capsule(c->center, r, std::max(0.0f, std::abs(s.height) * 0.5f - r), std::clamp(s.axis, 0, 2));
+                    w.capsule(c->center, r, std::max(0.0f, std::abs(s.height) * 0.5f - r),
+                              std::clamp(s.axis, 0, 2));
                     break;
                 }
                 case Kind::Mesh:
                     if (s.mesh) w.mesh(c->center, *s.mesh);
                     break;
-                case Kind::Controller: break;
+                case Kind::Controller:
+                    break;
             }
         }
     }
@@ -129,8 +138,9 @@ uint64_t bake_key(const BakeGeometry& geometry, const BakeSettings& settings) {
         for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
     };
     mix(&kBakeVersion, sizeof kBakeVersion);
-    const float s[] = {settings.agent_radius, settings.agent_height, settings.agent_max_climb, settings.agent_max_slope,
-                       settings.cell_size, settings.cell_height, settings.min_region_area};
+    const float s[] = {settings.agent_radius,    settings.agent_height, settings.agent_max_climb,
+                       settings.agent_max_slope, settings.cell_size,    settings.cell_height,
+                       settings.min_region_area};
     mix(s, sizeof s);
     mix(geometry.vertices.data(), geometry.vertices.size() * sizeof(float));
     mix(geometry.triangles.data(), geometry.triangles.size() * sizeof(int));
@@ -219,8 +229,7 @@ bool bake_navmesh(const BakeGeometry& geometry, const BakeSettings& st, std::vec
         error = "the mesh has too many corners for one tile; use larger cells";
         return false;
     }
-    for (int i = 0; i < (*poly).npolys; ++i)
-        (*poly).flags[i] = (*poly).areas[i] == RC_WALKABLE_AREA ? 1 : 0;
+    for (int i = 0; i < (*poly).npolys; ++i) (*poly).flags[i] = (*poly).areas[i] == RC_WALKABLE_AREA ? 1 : 0;
 
     dtNavMeshCreateParams params;
     std::memset(&params, 0, sizeof params);

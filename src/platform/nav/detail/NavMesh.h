@@ -16,8 +16,12 @@ class World;
 
 namespace ld::detail {
 
-inline const float* to_dt(const Vec3& v) { return &v.x; }
-inline Vec3 from_dt(const float* f) { return Vec3(f[0], f[1], f[2]); }
+inline const float* to_dt(const Vec3& v) {
+    return &v.x;
+}
+inline Vec3 from_dt(const float* f) {
+    return Vec3(f[0], f[1], f[2]);
+}
 
 // A baked mesh and a query object over it.
 class NavMesh {

@@ -16,7 +16,9 @@ constexpr float kTeleportDistance = 1.0f;
 // A fixed collider that has not moved for this many steps settles again.
 constexpr int kSettleSteps = 50;
 
-uint64_t pair_key(uint32_t a, uint32_t b) { return (uint64_t(a) << 32) | b; }
+uint64_t pair_key(uint32_t a, uint32_t b) {
+    return (uint64_t(a) << 32) | b;
+}
 
 int depth_of(const Object& o) {
     int d = 0;
@@ -34,10 +36,11 @@ Vec3 abs_scale(const Object& o) {
 bool usable(const Object& o) {
     const Vec3 p = o.position();
     const Quat q = o.rotation();
-    if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(q.x) && std::isfinite(q.y) &&
-        std::isfinite(q.z) && std::isfinite(q.w))
+    if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(q.x) &&
+        std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w))
         return true;
-    log_warn_once("nan:" + o.path(), o.path(), ": placed at a position that is not a number; physics keeps it where it was");
+    log_warn_once("nan:" + o.path(), o.path(),
+                  ": placed at a position that is not a number; physics keeps it where it was");
     return false;
 }
 
@@ -68,7 +71,7 @@ PhysicsWorld::PhysicsWorld(World& world, Physics& service) : world_(world), serv
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                         config_.get());
+                                                          config_.get());
     filter_ = std::make_unique<Filter>();
     filter_->world = this;
     dynamics_->getPairCache()->setOverlapFilterCallback(filter_.get());
@@ -86,7 +89,9 @@ PhysicsWorld::~PhysicsWorld() {
     }
 }
 
-void PhysicsWorld::set_gravity(Vec3 g) { dynamics_->setGravity(to_bt(g)); }
+void PhysicsWorld::set_gravity(Vec3 g) {
+    dynamics_->setGravity(to_bt(g));
+}
 
 // ---- Registration ---------------------------------------------------------------------------
 
@@ -155,7 +160,8 @@ void PhysicsWorld::unplace(ColliderEntry& c) {
         if (i < static_cast<int>(b->children.size())) {
             b->children[static_cast<size_t>(i)] = b->children.back();
             b->children.pop_back();
-            if (i < static_cast<int>(b->children.size())) b->children[static_cast<size_t>(i)]->child_index = i;
+            if (i < static_cast<int>(b->children.size()))
+                b->children[static_cast<size_t>(i)]->child_index = i;
         }
         b->dirty = true;
         any_dirty_ = true;
@@ -199,7 +205,7 @@ btTransform PhysicsWorld::body_principal(const Rigidbody& rb) const {
 namespace {
 struct ProxyInfo {
     ProxyKind kind;
-    const BodyEntry* body = nullptr;        // a body, or the body a trigger moves with
+    const BodyEntry* body = nullptr;  // a body, or the body a trigger moves with
     const ColliderEntry* collider = nullptr;
     const Object* object = nullptr;
 };
@@ -217,7 +223,9 @@ ProxyInfo info_of(const btCollisionObject* o) {
     return i;
 }
 
-bool under(const Object& o, const Object& root) { return &o == &root || o.is_descendant_of(root); }
+bool under(const Object& o, const Object& root) {
+    return &o == &root || o.is_descendant_of(root);
+}
 }  // namespace
 
 bool PhysicsWorld::pair_wanted(const btCollisionObject* a, const btCollisionObject* b) const {
@@ -276,7 +284,9 @@ void PhysicsWorld::resolve(ColliderEntry& c) {
     Rigidbody* rb = col.attached_body();
     BodyEntry* be = rb ? rb->entry_ : nullptr;
     const bool for_body = be && !trigger && !controller;
-    const ProxyKind kind = controller ? ProxyKind::Controller : trigger ? ProxyKind::Trigger : ProxyKind::Fixed;
+    const ProxyKind kind = controller ? ProxyKind::Controller
+                           : trigger  ? ProxyKind::Trigger
+                                      : ProxyKind::Fixed;
     const Vec3 scale = abs_scale(col.object());
 
     const bool rebuild = !c.shape || s != c.built || scale != c.built_scale || trigger != c.built_trigger ||
@@ -309,7 +319,8 @@ void PhysicsWorld::resolve(ColliderEntry& c) {
 
 btTransform PhysicsWorld::standalone_transform(const ColliderEntry& c) const {
     const Object& o = c.collider->object();
-    if (c.kind == ProxyKind::Controller) return btTransform(btQuaternion::getIdentity(), to_bt(controller_center(c)));
+    if (c.kind == ProxyKind::Controller)
+        return btTransform(btQuaternion::getIdentity(), to_bt(controller_center(c)));
     return to_bt(o.transform_point(c.collider->center), o.rotation());
 }
 
@@ -427,7 +438,8 @@ void PhysicsWorld::rebuild_body(BodyEntry& b) {
         total_volume += c->shape->volume;
     }
     for (ColliderEntry* c : b.children)
-        masses.push_back(total_volume > 0 ? c->shape->volume / total_volume : 1.0f / float(b.children.size()));
+        masses.push_back(total_volume > 0 ? c->shape->volume / total_volume
+                                          : 1.0f / float(b.children.size()));
 
     btVector3 inertia(1, 1, 1);
     b.principal.setIdentity();
@@ -485,7 +497,8 @@ void PhysicsWorld::rebuild_body(BodyEntry& b) {
     body.setInterpolationWorldTransform(place);
     body.updateInertiaTensor();
 
-    int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    int flags = body.getCollisionFlags() &
+                ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
     if (b.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     body.setCollisionFlags(flags);
 
@@ -493,7 +506,8 @@ void PhysicsWorld::rebuild_body(BodyEntry& b) {
     b.angular_drag = rb.angular_drag;
     body.setDamping(damping_for(b.drag, Time::kFixedStep), damping_for(b.angular_drag, Time::kFixedStep));
     b.use_gravity = rb.use_gravity;
-    body.setFlags(b.use_gravity ? body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY : body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    body.setFlags(b.use_gravity ? body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY
+                                : body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
     b.freeze_rotation = rb.freeze_rotation;
     body.setAngularFactor(b.freeze_rotation ? 0.0f : 1.0f);
     b.detection = rb.collision_detection;
@@ -593,7 +607,8 @@ void PhysicsWorld::apply_pending(BodyEntry& b, float dt) {
     }
     btRigidBody& body = *b.body;
     if (lin.any) {
-        const Vec3 dv = lin.force * (dt / b.mass) + lin.impulse / b.mass + lin.acceleration * dt + lin.velocity_change;
+        const Vec3 dv =
+            lin.force * (dt / b.mass) + lin.impulse / b.mass + lin.acceleration * dt + lin.velocity_change;
         body.setLinearVelocity(body.getLinearVelocity() + to_bt(dv));
         body.activate(true);
     }
@@ -672,14 +687,16 @@ void PhysicsWorld::collect_pairs(std::map<uint64_t, PairState>& out) const {
             if (trigger) continue;
             // Bullet's normal points from body 1 towards body 0.
             const Vec3 n0 = to_vec(pt.m_normalWorldOnB);
-            p.points.push_back(ContactPoint{(to_vec(pt.getPositionWorldOnA()) + to_vec(pt.getPositionWorldOnB())) * 0.5f,
-                                            swapped ? -n0 : n0, pt.getDistance()});
+            p.points.push_back(
+                ContactPoint{(to_vec(pt.getPositionWorldOnA()) + to_vec(pt.getPositionWorldOnB())) * 0.5f,
+                             swapped ? -n0 : n0, pt.getDistance()});
         }
     }
 }
 
 Vec3 PhysicsWorld::velocity_of(const ColliderEntry& c) const {
-    if (c.kind == ProxyKind::Controller) return static_cast<const CharacterController*>(c.collider)->velocity();
+    if (c.kind == ProxyKind::Controller)
+        return static_cast<const CharacterController*>(c.collider)->velocity();
     if (BodyEntry* b = c.body; b && b->in_world)
         return b->kinematic ? to_vec(b->body->getLinearVelocity()) : b->pre_velocity;
     return Vec3(0.0f);
@@ -714,17 +731,25 @@ void PhysicsWorld::dispatch(const std::map<uint64_t, PairState>& current) {
         if (!fresh && !p.trigger) continue;
         ColliderEntry* a = find(p.a);
         ColliderEntry* b = find(p.b);
-        events.push_back(Event{fresh ? Phase::Enter : Phase::Stay, p.trigger, p.a, p.b, Ref<Collider>(a->collider),
-                               Ref<Collider>(b->collider), fresh ? p.points : std::vector<ContactPoint>{},
-                               velocity_of(*a), velocity_of(*b)});
+        events.push_back(Event{fresh ? Phase::Enter : Phase::Stay, p.trigger, p.a, p.b,
+                               Ref<Collider>(a->collider), Ref<Collider>(b->collider),
+                               fresh ? p.points : std::vector<ContactPoint>{}, velocity_of(*a),
+                               velocity_of(*b)});
     }
     for (const auto& [key, p] : pairs_) {
         if (current.count(key)) continue;
         ColliderEntry* a = find(p.a);
         ColliderEntry* b = find(p.b);
         if (!a || !b) continue;
-        events.push_back(Event{Phase::Exit, p.trigger, p.a, p.b, Ref<Collider>(a->collider), Ref<Collider>(b->collider),
-                               {}, Vec3(0.0f), Vec3(0.0f)});
+        events.push_back(Event{Phase::Exit,
+                               p.trigger,
+                               p.a,
+                               p.b,
+                               Ref<Collider>(a->collider),
+                               Ref<Collider>(b->collider),
+                               {},
+                               Vec3(0.0f),
+                               Vec3(0.0f)});
     }
     pairs_ = current;
 
@@ -733,7 +758,8 @@ void PhysicsWorld::dispatch(const std::map<uint64_t, PairState>& current) {
     // Each side is told only while both are still there and still collide.
     auto live = [this](const Ref<Collider>& r, uint32_t id) {
         Collider* c = r.get();
-        return c && c->physics_entry() && c->physics_entry()->id == id && c->active_and_enabled() && !c->object().destroy_pending();
+        return c && c->physics_entry() && c->physics_entry()->id == id && c->active_and_enabled() &&
+               !c->object().destroy_pending();
     };
     for (Event& e : events) {
         if (!live(e.ca, e.a) || !live(e.cb, e.b)) continue;
@@ -744,7 +770,9 @@ void PhysicsWorld::dispatch(const std::map<uint64_t, PairState>& current) {
             if (e.trigger)
                 trace.emit("trigger", {{"phase", phase}, {"a", a.object().path()}, {"b", b.object().path()}});
             else
-                trace.emit("contact", {{"phase", phase}, {"a", a.object().path()}, {"b", b.object().path()},
+                trace.emit("contact", {{"phase", phase},
+                                       {"a", a.object().path()},
+                                       {"b", b.object().path()},
                                        {"point", e.points.empty() ? Vec3(0.0f) : e.points.front().point}});
         }
         for (int side = 0; side < 2; ++side) {
@@ -757,9 +785,12 @@ void PhysicsWorld::dispatch(const std::map<uint64_t, PairState>& current) {
                 each_listener_object(self, [&](Object& o) {
                     each_handler<TriggerHandler>(o, [&](TriggerHandler& h) {
                         if (!other_ref) return;
-                        if (e.phase == Phase::Enter) h.on_trigger_enter(other);
-                        else if (e.phase == Phase::Stay) h.on_trigger_stay(other);
-                        else h.on_trigger_exit(other);
+                        if (e.phase == Phase::Enter)
+                            h.on_trigger_enter(other);
+                        else if (e.phase == Phase::Stay)
+                            h.on_trigger_stay(other);
+                        else
+                            h.on_trigger_exit(other);
                     });
                 });
                 continue;
@@ -776,8 +807,10 @@ void PhysicsWorld::dispatch(const std::map<uint64_t, PairState>& current) {
             each_listener_object(self, [&](Object& o) {
                 each_handler<CollisionHandler>(o, [&](CollisionHandler& h) {
                     if (!other_ref) return;
-                    if (e.phase == Phase::Enter) h.on_collision_enter(col);
-                    else h.on_collision_exit(col);
+                    if (e.phase == Phase::Enter)
+                        h.on_collision_enter(col);
+                    else
+                        h.on_collision_exit(col);
                 });
             });
         }

@@ -23,11 +23,21 @@ class World;
 
 namespace ld::detail {
 
-inline btVector3 to_bt(Vec3 v) { return btVector3(v.x, v.y, v.z); }
-inline Vec3 to_vec(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
-inline btQuaternion to_bt(Quat q) { return btQuaternion(q.x, q.y, q.z, q.w); }
-inline Quat to_quat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
-inline btTransform to_bt(Vec3 p, Quat q) { return btTransform(to_bt(q), to_bt(p)); }
+inline btVector3 to_bt(Vec3 v) {
+    return btVector3(v.x, v.y, v.z);
+}
+inline Vec3 to_vec(const btVector3& v) {
+    return Vec3(v.x(), v.y(), v.z());
+}
+inline btQuaternion to_bt(Quat q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline Quat to_quat(const btQuaternion& q) {
+    return Quat(q.w(), q.x(), q.y(), q.z());
+}
+inline btTransform to_bt(Vec3 p, Quat q) {
+    return btTransform(to_bt(q), to_bt(p));
+}
 
 // Contacts closer than this count as touching (Bullet keeps points a little apart too).
 inline constexpr float kContactOffset = 0.01f;
@@ -93,8 +103,8 @@ struct BodyEntry {
     bool dirty = true;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
-    std::unique_ptr<btSphereShape> point_shape;  // a body without colliders still falls
-    std::vector<ColliderEntry*> children;        // in compound order
+    std::unique_ptr<btSphereShape> point_shape;          // a body without colliders still falls
+    std::vector<ColliderEntry*> children;                // in compound order
     btTransform principal = btTransform::getIdentity();  // centre of mass in the object's frame
     bool in_world = false;
     uint64_t seen_version = 0;

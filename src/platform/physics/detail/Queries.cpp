@@ -91,7 +91,8 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
         if (o == controller->object.get()) return false;
         const auto kind = static_cast<ProxyKind>(o->getUserIndex());
         if (kind == ProxyKind::Trigger) return false;
-        if (kind == ProxyKind::Body) return !static_cast<const BodyEntry*>(o->getUserPointer())->children.empty();
+        if (kind == ProxyKind::Body)
+            return !static_cast<const BodyEntry*>(o->getUserPointer())->children.empty();
         return !skip_for_controller(static_cast<const ColliderEntry*>(o->getUserPointer()));
     }
 
@@ -152,7 +153,7 @@ RaycastHit PhysicsWorld::sphere_cast(Vec3 origin, float radius, Vec3 direction, 
 }
 
 PhysicsWorld::SweepHit PhysicsWorld::sweep_controller(ColliderEntry& self, Vec3 from, Vec3 direction,
-                                                     float distance) {
+                                                      float distance) {
     SweepHit out;
     if (!self.shape || !(distance > 0.0f)) return out;
     const auto* shape = static_cast<const btConvexShape*>(self.shape->shape.get());
@@ -160,7 +161,8 @@ PhysicsWorld::SweepHit PhysicsWorld::sweep_controller(ColliderEntry& self, Vec3 
     cb.controller = &self;
     cb.direction = to_bt(direction);
     dynamics_->convexSweepTest(shape, btTransform(btQuaternion::getIdentity(), to_bt(from)),
-                               btTransform(btQuaternion::getIdentity(), to_bt(from + direction * distance)), cb);
+                               btTransform(btQuaternion::getIdentity(), to_bt(from + direction * distance)),
+                               cb);
     if (!cb.entry) return out;
     out.hit = true;
     out.distance = distance * cb.m_closestHitFraction;
@@ -201,8 +203,8 @@ struct PushOut : btCollisionWorld::ContactResultCallback {
         const float depth = -cp.getDistance();
         if (depth <= 1e-4f) return 0;
         // The normal points from the second object towards the first.
-        const btVector3 towards_self = w0->getCollisionObject() == self.object.get() ? cp.m_normalWorldOnB
-                                                                                     : -cp.m_normalWorldOnB;
+        const btVector3 towards_self =
+            w0->getCollisionObject() == self.object.get() ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
         sum += towards_self * depth;
         ++count;
         return 0;
@@ -237,8 +239,9 @@ struct SweptCallback : btCollisionWorld::ConvexResultCallback {
         return o != me && o->hasContactResponse() && ConvexResultCallback::needsCollision(p);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normal_in_world) override {
-        const btVector3 n = normal_in_world ? r.m_hitNormalLocal
-                                            : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        const btVector3 n = normal_in_world
+                                ? r.m_hitNormalLocal
+                                : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         if (n.dot(motion) >= 0) return m_closestHitFraction;  // moving away from it
         m_closestHitFraction = r.m_hitFraction;
         normal = n;

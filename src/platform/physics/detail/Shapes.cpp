@@ -18,8 +18,8 @@ constexpr float kMaxTriangleEdge = 1.0f;
 
 float positive(float v, float fallback, const Object& o, const char* field) {
     if (std::isfinite(v) && v > 0.0f) return v;
-    log_warn_once(std::string("shape:") + o.path() + field, o.path(), ": ", field, " must be above 0 (found ", v,
-                  "); using ", fallback);
+    log_warn_once(std::string("shape:") + o.path() + field, o.path(), ": ", field, " must be above 0 (found ",
+                  v, "); using ", fallback);
     return fallback;
 }
 
@@ -93,7 +93,8 @@ bool PhysicsWorld::build_shape(ColliderEntry& c, bool for_body) {
             break;
         }
         case Kind::Sphere: {
-            const float r = positive(s.radius, 0.5f, o, "SphereCollider.radius") * std::max({sc.x, sc.y, sc.z});
+            const float r =
+                positive(s.radius, 0.5f, o, "SphereCollider.radius") * std::max({sc.x, sc.y, sc.z});
             d->shape = std::make_unique<btSphereShape>(r);
             d->volume = 4.0f / 3.0f * kPi * r * r * r;
             d->half_extents = Vec3(r);
@@ -104,15 +105,20 @@ bool PhysicsWorld::build_shape(ColliderEntry& c, bool for_body) {
             const bool ctl = s.kind == Kind::Controller;
             const int axis = ctl ? 1 : std::clamp(s.axis, 0, 2);
             const float across = std::max(sc[(axis + 1) % 3], sc[(axis + 2) % 3]);
-            const float r = positive(s.radius, 0.5f, o, ctl ? "CharacterController.radius" : "CapsuleCollider.radius") *
-                            across;
-            const float h = std::max(positive(s.height, 2.0f, o, ctl ? "CharacterController.height" : "CapsuleCollider.height") *
-                                         sc[axis],
-                                     2.0f * r);
+            const float r =
+                positive(s.radius, 0.5f, o, ctl ? "CharacterController.radius" : "CapsuleCollider.radius") *
+                across;
+            const float h = std::max(
+                positive(s.height, 2.0f, o, ctl ? "CharacterController.height" : "CapsuleCollider.height") *
+                    sc[axis],
+                2.0f * r);
             const float mid = h - 2.0f * r;
-            if (axis == 0) d->shape = std::make_unique<btCapsuleShapeX>(r, mid);
-            else if (axis == 1) d->shape = std::make_unique<btCapsuleShape>(r, mid);
-            else d->shape = std::make_unique<btCapsuleShapeZ>(r, mid);
+            if (axis == 0)
+                d->shape = std::make_unique<btCapsuleShapeX>(r, mid);
+            else if (axis == 1)
+                d->shape = std::make_unique<btCapsuleShape>(r, mid);
+            else
+                d->shape = std::make_unique<btCapsuleShapeZ>(r, mid);
             d->volume = kPi * r * r * mid + 4.0f / 3.0f * kPi * r * r * r;
             d->half_extents = Vec3(r);
             d->half_extents[axis] = h * 0.5f;
