@@ -1,7 +1,7 @@
 // Renders a house-sized scene offscreen at 800 x 500 and reports milliseconds per frame: two
 // floors of 5 x 5 furnished rooms (about 5,000 objects and 55,000 triangles), a lamp in every room
 // and ten of them flickering. "overview" has the whole house in view; "room" stands in a room and
-// looks down the floor, as the player does. Run it with SDL_VIDEODRIVER=offscreen on a machine
+// looks down the floor, as the player does; each with the depth pre-pass on and off. Run it with SDL_VIDEODRIVER=offscreen on a machine
 // with no display.
 #include <benchmark/benchmark.h>
 
@@ -158,6 +158,7 @@ void BM_RenderHouse(benchmark::State& state) {
         state.SkipWithError(("no OpenGL ES context: " + h.error).c_str());
         return;
     }
+    h.renderer->set_depth_prepass(state.range(1) != 0);
     if (state.range(0) == 0) {
         h.camera->set_position({-8, 14, -8});
         h.camera->look_at({10, 0, 10});
@@ -181,7 +182,11 @@ void BM_RenderHouse(benchmark::State& state) {
     state.counters["lights"] = s.lights;
 }
 
-BENCHMARK(BM_RenderHouse)->ArgName("view")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RenderHouse)
+    ->ArgNames({"view", "prepass"})
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 }  // namespace
 }  // namespace ld

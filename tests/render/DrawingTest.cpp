@@ -123,6 +123,16 @@ TEST_F(Drawing, TheOverlayDrawsLastWithPlainTexturedAndCoverageTriangles) {
     EXPECT_EQ(renderer().stats().overlay_draws, 3);
 }
 
+TEST_F(Drawing, TheDepthPrePassChangesNoPixel) {
+    ASSERT_TRUE(harness().load_scene_file("render/content/scenes/lit_box.json"));
+    auto with = frame();
+    renderer().set_depth_prepass(false);
+    auto without = frame();
+    int worst = 0;
+    for (size_t i = 0; i < with->pixels.size(); ++i) worst = std::max(worst, std::abs(with->pixels[i] - without->pixels[i]));
+    EXPECT_LE(worst, 1) << "both passes must reach the same depths, or surfaces drop out";
+}
+
 TEST_F(Drawing, TheFrameFollowsTheScreenSizeAndTheCameraItsAspect) {
     load(R"({"objects": [{"name": "Camera", "position": [0, 0, -3], "components": [{"type": "Camera", "background": "#000000"}]},
         {"name": "Ball", "components": [{"type": "MeshRenderer", "mesh": "primitives/sphere", "unlit": true}]}]})");

@@ -7,8 +7,23 @@
 #include "RenderFixture.h"
 #include "app/AppOptions.h"
 #include "app/WindowApp.h"
+#include "platform/io/Registry.h"
+#include "platform/render/Screen.h"
 
 namespace ld::test {
+
+// Asks for a resolution when its scene starts, as the game's quality settings do.
+class AskResolution : public Component {
+public:
+    int width = 0, height = 0;
+    void start() override { world().service<Screen>().set_resolution(width, height, true); }
+};
+
+LD_COMPONENT(AskResolution, c) {
+    c.field("width", &AskResolution::width, "Requested width");
+    c.field("height", &AskResolution::height, "Requested height");
+}
+
 namespace {
 
 std::shared_ptr<Texture> read_png(const std::string& path) {
@@ -43,20 +58,60 @@ TEST_F(WindowApp, AScreenshotOfTheLitBoxMatchesItsGoldenImage) {
     EXPECT_TRUE(matches_golden(*image, "lit_box"));
 }
 
-TEST_F(WindowApp, TheReadmeRoomLoadsCleanlyAndShowsItsLamp) {
-    TempDir dir;
-    const std::string file = dir.path() + "/lit_room.png";
+// The README's picture, rendered afresh at full size on every run into the build's screenshots
+// folder (scripts/screenshot.sh writes the committed copy the same way).
+TEST_F(WindowApp, TheReadmeRoomLoadsCleanlyAndIsDarkButReadable) {
+    const auto folder = std::filesystem::path(LD_DEFAULT_ASSET_DIR).parent_path() / "screenshots";
+    std::filesystem::create_directories(folder);
+    const std::string file = (folder / "lit_room.png").string();
+    AppOptions o = screenshot_of("lit_room", file);
+    o.width = 800;
+    o.height = 500;
     testing::internal::CaptureStderr();
-    ASSERT_EQ(run_window(screenshot_of("lit_room", file)), 0);
+    ASSERT_EQ(run_window(o), 0);
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(log.find("[warn]"), std::string::npos) << log;
     auto image = read_png(file);
     ASSERT_NE(image, nullptr);
-    long total = 0;
-    for (size_t i = 0; i < image->pixels.size(); i += 4) total += image->pixels[i] + image->pixels[i + 1] + image->pixels[i + 2];
-    const double mean = static_cast<double>(total) / (3.0 * image->width * image->height);
-    EXPECT_GT(mean, 15) << "dark but readable";
-    EXPECT_LT(mean, 140);
+    // Mean brightness, and how much of the frame is near black or blown out.
+    long total = 0, black = 0, white = 0;
+    const long n = static_cast<long>(image->width) * image->height;
+    for (size_t i = 0; i < image->pixels.size(); i += 4) {
+        const int v = image->pixels[i] + image->pixels[i + 1] + image->pixels[i + 2];
+        total += v;
+        black += v < 3 * 8;
+        white += v > 3 * 245;
+    }
+    EXPECT_GT(total / (3 * n), 20);
+    EXPECT_LT(total / (3 * n), 110);
+    EXPECT_LT(black, n / 4) << "most of the room reads";
+    EXPECT_LT(white, n / 50);
+}
+
+TEST_F(WindowApp, ASceneGetsTheResolutionItAsksForUnlessTheSizeWasGiven) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() + "/scenes");
+    std::ofstream(dir.path() + "/scenes/ask.json") << R"({"objects": [
+        {"name": "Camera", "components": [{"type": "Camera"}]},
+        {"name": "Quality", "components": [{"type": "AskResolution", "width": 120, "height": 75}]}]})";
+    std::ofstream(dir.path() + "/build.json") << R"({"scenes": [{"name": "ask", "file": "scenes/ask.json"}]})";
+    const std::string file = dir.path() + "/ask.png";
+    AppOptions o = screenshot_of("ask", file);
+    o.content_dir = dir.path();
+    o.width = o.height = 0;
+    ASSERT_EQ(run_window(o), 0);
+    auto asked = read_png(file);
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(asked->width, 120);
+    EXPECT_EQ(asked->height, 75);
+
+    o.width = 100;
+    o.height = 50;
+    ASSERT_EQ(run_window(o), 0);
+    auto given = read_png(file);
+    ASSERT_NE(given, nullptr);
+    EXPECT_EQ(given->width, 100) << "--size wins on desktop";
+    EXPECT_EQ(given->height, 50);
 }
 
 TEST_F(WindowApp, ABadSceneOrPathIsAnErrorNotACrash) {

@@ -26,9 +26,9 @@ uint16_t glyph(char c) {
         case ':': return g(0, 2, 0, 2, 0);
         case '-': return g(0, 0, 7, 0, 0);
         case 'f': return g(3, 4, 6, 4, 4);
-        case 'm': return g(0, 0, 7, 7, 5);
+        case 'm': return g(0, 6, 7, 5, 5);
         case 'p': return g(0, 7, 5, 7, 4);
-        case 's': return g(0, 3, 6, 1, 6);
+        case 's': return g(0, 7, 6, 3, 7);
         default: return 0;
     }
 }

@@ -88,7 +88,13 @@ struct Renderer::Impl {
     World& world;
     bool ok = false;
     std::string error;
-    GlProgram scene, copy, blur, overlay;
+    GlProgram scene, depth, copy, blur, overlay;
+    GLint depth_view_projection = -1;
+#if defined(__ANDROID__) || defined(__IPHONEOS__)
+    bool depth_prepass = false;  // phone GPUs reject hidden fragments themselves
+#else
+    bool depth_prepass = true;
+#endif
     struct {
         GLint view_projection, texture, camera, ambient, unlit, double_sided, fog_a, fog_a_color, fog_b, fog_b_color,
             fog_mix;
@@ -113,8 +119,13 @@ struct Renderer::Impl {
         const MeshRenderer* renderer;
         Vec3 min, max;
     };
+    struct Run {
+        size_t start, end;
+        float depth;
+    };
     std::vector<FrameLight> lights;
     std::vector<Item> items;
+    std::vector<Run> runs;
     std::vector<InstanceData> instances;
     std::vector<OverlayVertex> readout_vertices;
 };
@@ -136,6 +147,7 @@ bool Renderer::Impl::setup() {
         return false;
     }
     if (!scene.build("scene", shaders::kSceneVertex, shaders::kSceneFragment, error) ||
+        !depth.build("depth", shaders::kDepthVertex, shaders::kDepthFragment, error) ||
         !copy.build("copy", shaders::kFullscreenVertex, shaders::kCopyFragment, error) ||
         !blur.build("blur", shaders::kFullscreenVertex, shaders::kBlurFragment, error) ||
         !overlay.build("overlay", shaders::kOverlayVertex, shaders::kOverlayFragment, error))
@@ -157,6 +169,7 @@ bool Renderer::Impl::setup() {
         return false;
     }
     gl.UniformBlockBinding(scene.id(), block, 0);
+    depth_view_projection = depth.uniform("u_view_projection");
     copy_source = copy.uniform("u_source");
     blur_source = blur.uniform("u_source");
     blur_step = blur.uniform("u_step");
@@ -344,6 +357,47 @@ void Renderer::Impl::draw_scene(Camera& camera) {
     }
     gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
 
+    // Runs of items that draw as one; opaque runs nearest first, so the depth test rejects early.
+    runs.clear();
+    for (size_t start = 0; start < items.size();) {
+        const Item& first = items[start];
+        size_t end = start + 1;
+        while (end < items.size() && items[end].mesh == first.mesh && items[end].texture == first.texture &&
+               items[end].flags == first.flags)
+            ++end;
+        runs.push_back({start, end, first.depth});
+        start = end;
+    }
+    const auto opaque_end = std::find_if(runs.begin(), runs.end(), [&](const Run& r) { return items[r.start].flags & kBlends; });
+    std::stable_sort(runs.begin(), opaque_end, [](const Run& a, const Run& b) { return a.depth < b.depth; });
+    const auto draw_run = [&](const Run& run) {
+        const Item& first = items[run.start];
+        gl.BindVertexArray(first.mesh->vao);
+        gl.BindBuffer(GL_ARRAY_BUFFER, instance_buffer);
+        point_instance_attributes(static_cast<GLintptr>(run.start * sizeof(InstanceData)));
+        gl.DrawElementsInstanced(GL_TRIANGLES, first.mesh->index_count, GL_UNSIGNED_INT, nullptr,
+                                 static_cast<GLsizei>(run.end - run.start));
+        ++stats.draw_calls;
+    };
+
+    gl.Enable(GL_DEPTH_TEST);
+    gl.FrontFace(GL_CCW);
+    gl.CullFace(GL_BACK);
+    // Software and immediate-mode GPUs light each pixel once after a cheap depth-only pass.
+    if (depth_prepass && runs.begin() != opaque_end) {
+        depth.use();
+        gl.UniformMatrix4fv(depth_view_projection, 1, GL_FALSE, &view_projection[0][0]);
+        gl.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        gl.DepthMask(GL_TRUE);
+        gl.DepthFunc(GL_LESS);
+        for (auto r = runs.begin(); r != opaque_end; ++r) {
+            if (items[r->start].flags & kDoubleSided) gl.Disable(GL_CULL_FACE);
+            else gl.Enable(GL_CULL_FACE);
+            draw_run(*r);
+        }
+        gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+
     scene.use();
     gl.UniformMatrix4fv(su.view_projection, 1, GL_FALSE, &view_projection[0][0]);
     gl.Uniform3f(su.camera, eye.x, eye.y, eye.z);
@@ -355,18 +409,11 @@ void Renderer::Impl::draw_scene(Camera& camera) {
     gl.Uniform1f(su.fog_mix, zone_weight);
     gl.Uniform1i(su.texture, 0);
     gl.ActiveTexture(GL_TEXTURE0);
-    gl.Enable(GL_DEPTH_TEST);
     gl.DepthFunc(GL_LEQUAL);
-    gl.FrontFace(GL_CCW);
-    gl.CullFace(GL_BACK);
 
     int last_flags = -1;
-    for (size_t start = 0; start < items.size();) {
-        const Item& first = items[start];
-        size_t end = start + 1;
-        while (end < items.size() && items[end].mesh == first.mesh && items[end].texture == first.texture &&
-               items[end].flags == first.flags)
-            ++end;
+    for (const Run& run : runs) {
+        const Item& first = items[run.start];
         if (first.flags != last_flags) {
             last_flags = first.flags;
             if (first.flags & kDoubleSided) gl.Disable(GL_CULL_FACE);
@@ -377,22 +424,17 @@ void Renderer::Impl::draw_scene(Camera& camera) {
                 gl.DepthMask(GL_FALSE);
             } else {
                 gl.Disable(GL_BLEND);
-                gl.DepthMask(GL_TRUE);
+                gl.DepthMask(depth_prepass ? GL_FALSE : GL_TRUE);
             }
             gl.Uniform1i(su.unlit, (first.flags & kUnlit) ? 1 : 0);
             gl.Uniform1i(su.double_sided, (first.flags & kDoubleSided) ? 1 : 0);
         }
-        gl.BindVertexArray(first.mesh->vao);
-        gl.BindBuffer(GL_ARRAY_BUFFER, instance_buffer);
-        point_instance_attributes(static_cast<GLintptr>(start * sizeof(InstanceData)));
         gl.BindTexture(GL_TEXTURE_2D, first.texture);
-        const GLsizei count = static_cast<GLsizei>(end - start);
-        gl.DrawElementsInstanced(GL_TRIANGLES, first.mesh->index_count, GL_UNSIGNED_INT, nullptr, count);
+        draw_run(run);
+        const GLsizei count = static_cast<GLsizei>(run.end - run.start);
         ++stats.scene_batches;
-        ++stats.draw_calls;
         stats.objects_drawn += count;
         stats.triangles += static_cast<long>(first.mesh->index_count / 3) * count;
-        start = end;
     }
     gl.BindVertexArray(0);
     gl.DepthMask(GL_TRUE);
@@ -506,6 +548,7 @@ const std::string& Renderer::error() const noexcept { return impl_->error; }
 const RenderStats& Renderer::stats() const noexcept { return impl_->stats; }
 void Renderer::set_present(bool present) noexcept { impl_->present_frames = present; }
 void Renderer::set_frame_time_readout(bool on) noexcept { impl_->readout = on; }
+void Renderer::set_depth_prepass(bool on) noexcept { impl_->depth_prepass = on; }
 
 void Renderer::finish() const {
     if (impl_->ok) gl.Finish();

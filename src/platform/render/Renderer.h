@@ -46,6 +46,9 @@ public:
     void set_present(bool present) noexcept;
     // A frame-time counter in the top left corner, for development.
     void set_frame_time_readout(bool on) noexcept;
+    // Lay down depth first and light each visible pixel once: a gain for software and desktop
+    // GPUs, so on there by default; off by default on phones, whose GPUs reject hidden fragments.
+    void set_depth_prepass(bool on) noexcept;
     // Waits until the GPU has finished every frame so far (benchmarks time whole frames).
     void finish() const;
 

@@ -17,6 +17,7 @@ layout(location = 8) in vec4 i_emission;   // rgb emission, a shininess
 layout(location = 9) in vec4 i_tiling;     // xy tiling, zw offset
 layout(location = 10) in uvec2 i_lights;   // 8 light indices of 8 bits, 255 for none
 uniform mat4 u_view_projection;
+invariant gl_Position;  // the depth pre-pass must reach exactly the same depths
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
@@ -121,6 +122,27 @@ void main() {
     vec3 fogged_b = mix(u_fog_b_color, color, visibility(u_fog_b, d));
     o_color = vec4(mix(fogged_a, fogged_b, u_fog_mix), base.a);
 }
+)";
+
+const char* const kDepthVertex = R"(#version 300 es
+precision highp float;
+layout(location = 0) in vec3 a_position;
+layout(location = 3) in vec4 i_model0;
+layout(location = 4) in vec4 i_model1;
+layout(location = 5) in vec4 i_model2;
+layout(location = 6) in vec4 i_model3;
+uniform mat4 u_view_projection;
+invariant gl_Position;
+void main() {
+    mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
+    vec4 world = model * vec4(a_position, 1.0);
+    gl_Position = u_view_projection * world;
+}
+)";
+
+const char* const kDepthFragment = R"(#version 300 es
+precision mediump float;
+void main() {}
 )";
 
 const char* const kFullscreenVertex = R"(#version 300 es

@@ -8,6 +8,9 @@ constexpr int kMaxFrameLights = 64;
 // Lit surfaces: per-instance transform, colour, emission, tiling and the 8 lights chosen for it.
 extern const char* const kSceneVertex;
 extern const char* const kSceneFragment;
+// Depth only, for the pre-pass that lets every pixel be lit once.
+extern const char* const kDepthVertex;
+extern const char* const kDepthFragment;
 // A triangle that covers the screen, from gl_VertexID alone.
 extern const char* const kFullscreenVertex;
 extern const char* const kCopyFragment;
