@@ -1,0 +1,29 @@
+#include "devices/CabinetDoor.h"
+
+#include "platform/anim/Animator.h"
+#include "platform/core/World.h"
+#include "platform/io/Registry.h"
+
+namespace ld {
+
+LD_COMPONENT(CabinetDoor, c) {
+    c.help(
+        "A cabinet or fridge door (the one named \"fridge\" sounds like a fridge); Animator bool "
+        "\"open\"");
+    c.method("Cabinet", &CabinetDoor::Cabinet);
+}
+
+void CabinetDoor::start() {
+    anim = Ref<Animator>(get_component<Animator>());
+}
+
+void CabinetDoor::Cabinet() {
+    Animator* a = anim.get();
+    if (!a) return;
+    a->set_bool("open", !a->get_bool("open"));
+    Trace& trace = world().trace();
+    if (trace.on())
+        trace.emit("cabinet", {{"object", object().path()}, {"open", a->get_bool("open")}});
+}
+
+}  // namespace ld

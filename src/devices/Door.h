@@ -1,0 +1,32 @@
+#pragma once
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+
+namespace ld {
+
+class Animator;
+
+// A hinged room door that swings away from the player: open towards the side of the handle the
+// player stands nearer, closed again from either side. A locked door ignores every interaction.
+class Door : public Component {
+public:
+    Ref<Object> player;
+    Ref<Object> handle1;
+    Ref<Object> handle2;
+    bool locked = false;
+    Ref<Animator> anim;  // fetched at start
+    float handle1Dist = 0.0f;
+    float handle2Dist = 0.0f;
+
+    void InteractDoor();
+    // Open to either side (the opener looks at "open" alone).
+    bool is_open() const;
+
+    void start() override;
+    void update() override;
+
+private:
+    void refresh_distances();
+};
+
+}  // namespace ld

@@ -1,0 +1,46 @@
+#include "devices/Drawer.h"
+
+#include "platform/core/World.h"
+#include "platform/io/Registry.h"
+
+namespace ld {
+
+namespace {
+constexpr float kTravel = 0.3f;
+constexpr float kSpeed = 1.0f;
+}  // namespace
+
+LD_COMPONENT(Drawer, c) {
+    c.help("A drawer sliding 0.3 m out along its local x; worked with \"take\"");
+    c.field("open", &Drawer::open, "Moves to, or stays at, the open position");
+    c.field("close", &Drawer::close, "Moves to, or stays at, the closed position");
+    c.field("locked", &Drawer::locked, "Never moves while set");
+}
+
+void Drawer::start() {
+    oldPos = object().local_position();
+    openVector = oldPos + Vec3(kTravel, 0.0f, 0.0f);
+}
+
+bool Drawer::at_open_end() const {
+    return object().local_position() == openVector;
+}
+bool Drawer::at_closed_end() const {
+    return object().local_position() == oldPos;
+}
+
+void Drawer::update() {
+    if (locked) return;
+    const Vec3 before = object().local_position();
+    const float step = time().delta() * kSpeed;
+    if (close) object().set_local_position(move_towards(object().local_position(), oldPos, step));
+    if (open)
+        object().set_local_position(move_towards(object().local_position(), openVector, step));
+    const Vec3 now = object().local_position();
+    Trace& trace = world().trace();
+    if (now != before && (now == oldPos || now == openVector) && trace.on())
+        trace.emit("drawer", {{"object", object().path()},
+                              {"arrived", now == openVector ? "open" : "closed"}});
+}
+
+}  // namespace ld

@@ -1,0 +1,405 @@
+#include "player/PlayerRay.h"
+
+#include <array>
+
+#include <nlohmann/json.hpp>
+
+#include "devices/CabinetDoor.h"
+#include "devices/Door.h"
+#include "devices/Drawer.h"
+#include "flow/AudioManager.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/io/ContentRules.h"
+#include "platform/io/Registry.h"
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/ui/Text.h"
+#include "player/Obj.h"
+#include "threats/NoiseListener.h"
+
+namespace ld {
+
+namespace {
+
+// The order in which take and drop compare the names.
+constexpr std::array<PlayerRay::Item, 24> kItems{{
+    {"hammer", &PlayerRay::hammerHand, &PlayerRay::hammer, false},
+    {"saw", &PlayerRay::sawHand, &PlayerRay::saw, false},
+    {"vantuz", &PlayerRay::vantuzHand, &PlayerRay::vantuz, false},
+    {"screwdriver", &PlayerRay::screwdriverHand, &PlayerRay::screwdriver, false},
+    {"pliers", &PlayerRay::pliersHand, &PlayerRay::pliers, false},
+    {"knife", &PlayerRay::knifeHand, &PlayerRay::knife, false},
+    {"gearyellow", &PlayerRay::gearYellowHand, &PlayerRay::gearYellow, true},
+    {"gearred", &PlayerRay::gearRedHand, &PlayerRay::gearRed, true},
+    {"gearblue", &PlayerRay::gearBlueHand, &PlayerRay::gearBlue, true},
+    {"bat", &PlayerRay::batHand, &PlayerRay::bat, true},
+    {"paper", &PlayerRay::paperHand, &PlayerRay::paper, false},
+    {"crossbow", &PlayerRay::crossbowHand, &PlayerRay::crossbow, false},
+    {"bowarm", &PlayerRay::bowArmHand, &PlayerRay::bowArm, true},
+    {"bowbody", &PlayerRay::bowBodyHand, &PlayerRay::bowBody, true},
+    {"bowammo", &PlayerRay::bowAmmoHand, &PlayerRay::bowAmmo, true},
+    {"942key", &PlayerRay::key942Hand, &PlayerRay::key942, false},
+    {"card", &PlayerRay::cardHand, &PlayerRay::card, false},
+    {"bluekey", &PlayerRay::BluKeyHand, &PlayerRay::blueKey, false},
+    {"mainkey", &PlayerRay::MainKeyHand, &PlayerRay::mainKey, false},
+    {"lever", &PlayerRay::leverHand, &PlayerRay::lever, true},
+    {"tape", &PlayerRay::tapeHand, &PlayerRay::tape, true},
+    {"map", &PlayerRay::mapHand, &PlayerRay::map, false},
+    {"watermelon", &PlayerRay::watermelonHand, &PlayerRay::watermelon, true},
+    {"wrench", &PlayerRay::wrenchHand, &PlayerRay::wrench, false},
+}};
+
+constexpr float kLookReach = 1.8f;
+constexpr float kRoofReach = 1.0f;
+constexpr float kCrouchHeight = 0.5f;
+constexpr float kStandHeight = 1.8f;
+constexpr float kThrowForce = 900.0f;
+constexpr double kDropAlertDelay = 4.0;
+
+// The components of later parts of the house (the car, hiding places, planks, traps) are told
+// apart by their registered class name, so the look component needs none of their code.
+bool carries(const Object& o, std::string_view type_name) {
+    for (const auto& c : o.components())
+        if (c->alive() && c->type_name() == type_name) return true;
+    return false;
+}
+
+}  // namespace
+
+LD_COMPONENT(PlayerRay, c) {
+    c.help("The player's look ray, action buttons, held item and crouch");
+    c.field("headRayPoint", &PlayerRay::headRayPoint,
+            "Top of the head; the roof test casts 1 m along its up");
+    c.field("cam", &PlayerRay::cam, "The view camera: origin and direction of the look ray");
+    c.field("playerHandObjects", &PlayerRay::playerHandObjects,
+            "Parent of every hand object; hidden while hiding");
+    c.field("bullet", &PlayerRay::bullet, "The crossbow's carrot");
+    c.field("ammoText", &PlayerRay::ammoText, "The carrot counter");
+    c.field("bulletSpawnPoint", &PlayerRay::bulletSpawnPoint,
+            "Start point and direction of shots and throws");
+    c.field("myLayer", &PlayerRay::myLayer, "Layers the look ray can hit");
+    c.field("takeBtn", &PlayerRay::takeBtn, "Button \"take\"");
+    c.field("dropBtn", &PlayerRay::dropBtn, "Button \"drop\"");
+    c.field("baseballHitBtn", &PlayerRay::baseballHitBtn, "Button \"bhit\"");
+    c.field("crossbowHitBtn", &PlayerRay::crossbowHitBtn, "Button \"chit\"");
+    c.field("knifeHitBtn", &PlayerRay::knifeHitBtn, "Button \"khit\"");
+    c.field("cardoorBtn", &PlayerRay::cardoorBtn, "Button \"cardoor\"");
+    c.field("hideBtn", &PlayerRay::hideBtn, "Button \"hide\"");
+    c.field("plankBtn", &PlayerRay::plankBtn, "Button \"plank\"");
+    c.field("crouchBtn", &PlayerRay::crouchBtn, "Button \"crouch\"");
+    c.field("getupBtn", &PlayerRay::getupBtn, "Button \"getup\"");
+    c.field("trapBtn", &PlayerRay::trapBtn, "Button \"trap\"");
+    c.field("myCharacter", &PlayerRay::myCharacter,
+            "The player's capsule, whose height crouching changes");
+    c.field("hide", &PlayerRay::hide, "Inside a hiding place");
+    c.field("movingObjName", &PlayerRay::movingObjName, "The held item's name; empty for none");
+    c.field("crouch", &PlayerRay::crouch, "Crouching");
+    c.field("hammerHand", &PlayerRay::hammerHand, "Hand object of the hammer");
+    c.field("sawHand", &PlayerRay::sawHand, "Hand object of the saw");
+    c.field("vantuzHand", &PlayerRay::vantuzHand, "Hand object of the plunger");
+    c.field("screwdriverHand", &PlayerRay::screwdriverHand, "Hand object of the screwdriver");
+    c.field("pliersHand", &PlayerRay::pliersHand, "Hand object of the pliers");
+    c.field("knifeHand", &PlayerRay::knifeHand, "Hand object of the knife");
+    c.field("gearYellowHand", &PlayerRay::gearYellowHand, "Hand object of the yellow gear");
+    c.field("gearRedHand", &PlayerRay::gearRedHand, "Hand object of the red gear");
+    c.field("gearBlueHand", &PlayerRay::gearBlueHand, "Hand object of the blue gear");
+    c.field("batHand", &PlayerRay::batHand, "Hand object of the bat");
+    c.field("paperHand", &PlayerRay::paperHand, "Hand object of the paper");
+    c.field("crossbowHand", &PlayerRay::crossbowHand, "Hand object of the crossbow");
+    c.field("bowArmHand", &PlayerRay::bowArmHand, "Hand object of the bow arm");
+    c.field("bowBodyHand", &PlayerRay::bowBodyHand, "Hand object of the bow body");
+    c.field("bowAmmoHand", &PlayerRay::bowAmmoHand, "Hand object of the bow ammunition");
+    c.field("key942Hand", &PlayerRay::key942Hand, "Hand object of the 942 key");
+    c.field("cardHand", &PlayerRay::cardHand, "Hand object of the key card");
+    c.field("BluKeyHand", &PlayerRay::BluKeyHand, "Hand object of the blue key");
+    c.field("MainKeyHand", &PlayerRay::MainKeyHand, "Hand object of the main key");
+    c.field("leverHand", &PlayerRay::leverHand, "Hand object of the crank lever");
+    c.field("tapeHand", &PlayerRay::tapeHand, "Hand object of the tape");
+    c.field("mapHand", &PlayerRay::mapHand, "Hand object of the map");
+    c.field("watermelonHand", &PlayerRay::watermelonHand, "Hand object of the watermelon");
+    c.field("wrenchHand", &PlayerRay::wrenchHand, "Hand object of the wrench");
+    c.field("hammer", &PlayerRay::hammer, "World template of the hammer");
+    c.field("saw", &PlayerRay::saw, "World template of the saw");
+    c.field("vantuz", &PlayerRay::vantuz, "World template of the plunger");
+    c.field("screwdriver", &PlayerRay::screwdriver, "World template of the screwdriver");
+    c.field("pliers", &PlayerRay::pliers, "World template of the pliers");
+    c.field("knife", &PlayerRay::knife, "World template of the knife");
+    c.field("gearYellow", &PlayerRay::gearYellow, "World template of the yellow gear");
+    c.field("gearRed", &PlayerRay::gearRed, "World template of the red gear");
+    c.field("gearBlue", &PlayerRay::gearBlue, "World template of the blue gear");
+    c.field("bat", &PlayerRay::bat, "World template of the bat");
+    c.field("paper", &PlayerRay::paper, "World template of the paper");
+    c.field("crossbow", &PlayerRay::crossbow, "World template of the crossbow");
+    c.field("bowArm", &PlayerRay::bowArm, "World template of the bow arm");
+    c.field("bowBody", &PlayerRay::bowBody, "World template of the bow body");
+    c.field("bowAmmo", &PlayerRay::bowAmmo, "World template of the bow ammunition");
+    c.field("key942", &PlayerRay::key942, "World template of the 942 key");
+    c.field("card", &PlayerRay::card, "World template of the key card");
+    c.field("blueKey", &PlayerRay::blueKey, "World template of the blue key");
+    c.field("mainKey", &PlayerRay::mainKey, "World template of the main key");
+    c.field("lever", &PlayerRay::lever, "World template of the crank lever");
+    c.field("tape", &PlayerRay::tape, "World template of the tape");
+    c.field("map", &PlayerRay::map, "World template of the map");
+    c.field("watermelon", &PlayerRay::watermelon, "World template of the watermelon");
+    c.field("wrench", &PlayerRay::wrench, "World template of the wrench");
+    c.method("DeleteItem", &PlayerRay::DeleteItem);
+}
+
+std::span<const PlayerRay::Item> PlayerRay::items() {
+    return kItems;
+}
+
+const PlayerRay::Item* PlayerRay::find_item(std::string_view name) {
+    for (const Item& item : kItems)
+        if (name == item.name) return &item;
+    return nullptr;
+}
+
+void PlayerRay::show(const Ref<Object>& button, bool shown) {
+    if (Object* b = button.get(); b && b->active_self() != shown) b->set_active(shown);
+}
+
+void PlayerRay::start() {
+    for (const Ref<Object>* b : {&takeBtn, &dropBtn, &crossbowHitBtn, &baseballHitBtn, &knifeHitBtn,
+                                 &cardoorBtn, &hideBtn, &getupBtn, &trapBtn})
+        show(*b, false);
+    show(crouchBtn, true);
+}
+
+void PlayerRay::update() {
+    // 1. Carrot text.
+    if (Text* text = ammoText.get()) {
+        const Object* crossbowInHand = crossbowHand.get();
+        std::string shown = crossbowInHand && crossbowInHand->active_in_scene()
+                                ? "Carrot:" + std::to_string(carrotAmmo)
+                                : std::string();
+        if (text->text != shown) text->set_text(std::move(shown));
+    }
+
+    // 2. Look ray.
+    Physics& physics = world().service<Physics>();
+    if (const Object* eye = cam.get())
+        hit = physics.raycast(eye->position(), eye->forward(), kLookReach, myLayer);
+    else
+        hit = RaycastHit{};
+
+    // 3. Target buttons.
+    if (const Object* target = hit.object.get()) {
+        show(cardoorBtn, carries(*target, "CarMechanic"));
+        show(hideBtn, carries(*target, "Hide"));
+        show(plankBtn, carries(*target, "Planks"));
+        show(trapBtn, carries(*target, "Trap"));
+        show(takeBtn, target->get_component<Obj>() || target->get_component<Door>() ||
+                          target->get_component<Drawer>() || target->get_component<CabinetDoor>());
+    } else {
+        for (const Ref<Object>* b : {&cardoorBtn, &takeBtn, &hideBtn, &plankBtn, &trapBtn})
+            show(*b, false);
+    }
+
+    const VirtualInput& controls = world().input().controls();
+    // 4. Take.
+    if (controls.button_down("take") && hit.object) Take();
+
+    // 5. Drop.
+    if (controls.button_down("drop") && !hide && !movingObjName.empty()) DropItem(true);
+
+    // 6. Hand objects.
+    show(playerHandObjects, !hide);
+
+    // 7. Hand weapons.
+    WeaponStep();
+
+    // 8. Roof test.
+    if (const Object* head = headRayPoint.get())
+        isRoof =
+            physics.raycast(head->position(), head->up(), kRoofReach, layers::default_raycast());
+    else
+        isRoof = RaycastHit{};
+
+    // 9. Crouch buttons.
+    show(crouchBtn, !crouch);
+    show(getupBtn, crouch);
+
+    // 10. Crouch toggle: both buttons run it, independently, in one frame if both were pressed.
+    if (controls.button_down("crouch")) CrouchToggle();
+    if (controls.button_down("getup")) CrouchToggle();
+}
+
+void PlayerRay::Take() {
+    Object& target = *hit.object.get();
+    Trace& trace = world().trace();
+
+    if (const Obj* item = target.get_component<Obj>()) {
+        if (!movingObjName.empty()) DropItem(true);
+        movingObjName = item->objName;
+        if (trace.on()) trace.emit("take", {{"item", movingObjName}, {"object", target.path()}});
+        TakeItem(movingObjName);
+        world().destroy(target);
+    }
+    if (Door* door = target.get_component<Door>()) {
+        door->InteractDoor();
+        AudioManager::Play(&AudioManager::door);
+    }
+    if (Drawer* drawer = target.get_component<Drawer>()) {
+        const bool wasOpen = drawer->open;
+        drawer->close = wasOpen;
+        drawer->open = !wasOpen;
+        if (trace.on())
+            trace.emit(
+                "drawer",
+                {{"object", target.path()}, {"open", drawer->open}, {"locked", drawer->locked}});
+        AudioManager::Play(&AudioManager::drawer);
+    }
+    if (CabinetDoor* cabinet = target.get_component<CabinetDoor>()) {
+        cabinet->Cabinet();
+        AudioManager::Play(target.name() == "fridge" ? &AudioManager::fridgeDoor
+                                                     : &AudioManager::cabinet);
+    }
+}
+
+void PlayerRay::TakeItem(std::string itemName) {
+    show(dropBtn, true);
+    AudioManager::Play(&AudioManager::takeItem);
+    if (const Item* item = find_item(itemName))
+        show(this->*item->hand, true);
+    else
+        log_warn_once("PlayerRay.item." + itemName, "no item is named \"", itemName,
+                      "\": nothing is shown in the hand");
+}
+
+void PlayerRay::DropItem(bool playerControlled) {
+    show(dropBtn, false);
+    const std::string dropped = movingObjName;
+    if (const Item* item = find_item(dropped)) {
+        const Object* hand = (this->*item->hand).get();
+        show(this->*item->hand, false);
+        const Template* world_template = (this->*item->world).get();
+        Object* thrown = nullptr;
+        if (world_template) {
+            // Without its hand object the item still lands in front of the player rather than
+            // vanish.
+            const Object* from = hand ? hand : cam ? cam.get() : &object();
+            thrown = world().instantiate(*world_template, from->position(), from->rotation());
+        } else {
+            log_warn_once("PlayerRay.world." + dropped, object().path(),
+                          ": PlayerRay has no world template for \"", dropped,
+                          "\"; the item is dropped without a world object");
+        }
+        if (thrown) {
+            if (Rigidbody* body = thrown->get_component<Rigidbody>()) {
+                const float push = kThrowForce * time().delta();
+                body->add_force(object().up() * push);
+                body->add_force(object().forward() * push);
+            } else {
+                log_warn_once("PlayerRay.body." + dropped, "template \"", world_template->name(),
+                              "\" has no Rigidbody: the dropped item cannot be thrown");
+            }
+            myGlobalSpawnObj = Ref<Object>(thrown);
+        }
+        AudioManager::Play(&AudioManager::DropItem, 1.0f, 0.7f);
+    }
+    movingObjName.clear();
+    AudioManager::Play(&AudioManager::takeItem);
+    const bool alert = playerControlled && !isRoof && myGlobalSpawnObj;
+    Trace& trace = world().trace();
+    if (trace.on())
+        trace.emit("drop", {{"item", dropped},
+                            {"player", playerControlled},
+                            {"alert", alert},
+                            {"object", myGlobalSpawnObj ? myGlobalSpawnObj->path() : std::string()},
+                            {"position", object().position()}});
+    if (alert) start_sequence(SendDropPos(), "SendDropPos");
+}
+
+Task PlayerRay::SendDropPos() {
+    const Ref<Object> dropped = myGlobalSpawnObj;
+    const std::string name = dropped ? dropped->name() : std::string();
+    co_await wait(kDropAlertDelay);
+    NoiseListener* hunter = world().find_object_of_type<NoiseListener>();
+    const bool sent = dropped && hunter;
+    Trace& trace = world().trace();
+    if (trace.on())
+        trace.emit("dropAlert", {{"object", name},
+                                 {"sent", sent},
+                                 {"position", dropped ? dropped->position() : Vec3(0.0f)}});
+    if (sent) hunter->GoSoundPosition(dropped.get());
+}
+
+void PlayerRay::DeleteItem() {
+    show(dropBtn, false);
+    if (const Item* item = find_item(movingObjName); item && item->consumed)
+        show(this->*item->hand, false);
+    Trace& trace = world().trace();
+    if (trace.on() && !movingObjName.empty()) trace.emit("deleteItem", {{"item", movingObjName}});
+    movingObjName.clear();
+}
+
+void PlayerRay::WeaponStep() {}
+
+void PlayerRay::CrouchToggle() {
+    const bool wasCrouching = crouch;
+    if (!crouch) {
+        if (myCharacter) myCharacter->height = kCrouchHeight;
+        crouch = true;
+    } else if (!isRoof) {
+        object().translate(kUp * 1.0f);
+        if (myCharacter) myCharacter->height = kStandHeight;
+        crouch = false;
+    }
+    Trace& trace = world().trace();
+    if (trace.on()) trace.emit("crouch", {{"crouch", crouch}, {"blocked", wasCrouching && crouch}});
+    AudioManager::Play(&AudioManager::crouchSniff, 0.5f);
+}
+
+// Every row of the item table has its hand object, authored hidden under the hand objects, and a
+// world template that can be picked up again after a drop: the item descriptor with the row's name,
+// a body that falls, and a collider the look ray hits on the template's own root.
+LD_CONTENT_RULE(player_items_are_complete) {
+    for (const PlayerRay* ray : ctx.world().find_objects_of_type<PlayerRay>(true)) {
+        for (const PlayerRay::Item& item : kItems) {
+            const Object* hand = (ray->*item.hand).get();
+            const std::string row = std::string("\"") + item.name + "\"";
+            if (!hand) {
+                ctx.report(&ray->object(), "PlayerRay", "no hand object for " + row);
+            } else {
+                if (!ray->playerHandObjects ||
+                    !hand->is_descendant_of(*ray->playerHandObjects.get()))
+                    ctx.report(hand, "PlayerRay",
+                               "the hand object of " + row + " is not under playerHandObjects");
+                if (hand->active_self())
+                    ctx.report(hand, "active", "the hand object of " + row + " must start hidden");
+            }
+            const Template* world_template = (ray->*item.world).get();
+            if (!world_template) {
+                ctx.report(&ray->object(), "PlayerRay", "no world template for " + row);
+                continue;
+            }
+            const nlohmann::ordered_json& spec = world_template->spec();
+            const std::string where = "template \"" + world_template->name() + "\"";
+            bool named = false, body = false, collider = false;
+            if (auto comps = spec.find("components"); comps != spec.end() && comps->is_array()) {
+                for (const auto& c : *comps) {
+                    const std::string type = c.value("type", std::string());
+                    if (type == "Obj") named = c.value("objName", std::string()) == item.name;
+                    if (type == "Rigidbody") body = !c.value("isKinematic", false);
+                    if (type == "BoxCollider" || type == "SphereCollider" ||
+                        type == "CapsuleCollider" || type == "MeshCollider")
+                        collider = collider || !c.value("isTrigger", false);
+                }
+            }
+            const std::optional<int> layer =
+                layers::find(spec.value("layer", std::string("Default")));
+            if (!named)
+                ctx.report(&ray->object(), "PlayerRay", where + " needs an Obj named " + row);
+            if (!body)
+                ctx.report(&ray->object(), "PlayerRay",
+                           where + " needs a Rigidbody that is not kinematic");
+            if (!collider || !layer || !ray->myLayer.contains(*layer))
+                ctx.report(&ray->object(), "PlayerRay",
+                           where + " needs a collider on a layer of PlayerRay.myLayer");
+        }
+    }
+}
+
+}  // namespace ld

@@ -1,0 +1,91 @@
+#pragma once
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+#include "platform/io/Template.h"
+#include "platform/physics/Physics.h"
+
+namespace ld {
+
+class CharacterController;
+class Text;
+
+// The player's hands and eyes: casts the look ray once a frame into `hit`, which every device and
+// the crosshair read, shows the action buttons that fit it, takes and drops the one held item,
+// works doors, drawers and cabinets on "take", and crouches.
+class PlayerRay : public Component {
+public:
+    RaycastHit hit;
+    Ref<Object> headRayPoint;
+    Ref<Object> cam;
+    Ref<Object> playerHandObjects;
+    Asset<Template> bullet;
+    Ref<Text> ammoText;
+    Ref<Object> bulletSpawnPoint;
+    LayerMask myLayer = layers::default_raycast();
+
+    Ref<Object> takeBtn, dropBtn, baseballHitBtn, crossbowHitBtn, knifeHitBtn, cardoorBtn, hideBtn,
+        plankBtn, crouchBtn, getupBtn, trapBtn;
+
+    Ref<CharacterController> myCharacter;
+    bool hide = false;
+    std::string movingObjName;  // empty while empty-handed
+    bool crouch = false;
+
+    Ref<Object> hammerHand, sawHand, vantuzHand, screwdriverHand, pliersHand, knifeHand,
+        gearYellowHand, gearRedHand, gearBlueHand, batHand, paperHand, crossbowHand, bowArmHand,
+        bowBodyHand, bowAmmoHand, key942Hand, cardHand, BluKeyHand, MainKeyHand, leverHand,
+        tapeHand, mapHand, watermelonHand, wrenchHand;
+
+    Asset<Template> hammer, saw, vantuz, screwdriver, pliers, knife, gearYellow, gearRed, gearBlue,
+        bat, paper, crossbow, bowArm, bowBody, bowAmmo, key942, card, blueKey, mainKey, lever, tape,
+        map, watermelon, wrench;
+
+    // One row of the item table: the item name, its hand object and world template, and whether a
+    // device that uses it up takes it out of the hand.
+    struct Item {
+        const char* name;
+        Ref<Object> PlayerRay::*hand;
+        Asset<Template> PlayerRay::*world;
+        bool consumed;
+    };
+    static std::span<const Item> items();
+    // The row of an item name, or none.
+    static const Item* find_item(std::string_view name);
+
+    // Shows the hand object of an item just picked up (the caller has set movingObjName).
+    void TakeItem(std::string itemName);
+    // Throws the held item into the world; `playerControlled` drops alert the hunter.
+    void DropItem(bool playerControlled);
+    // Removes a used-up item from the hand without a world object.
+    void DeleteItem();
+    // Four seconds after a drop, calls the hunter to the dropped object.
+    Task SendDropPos();
+
+    // The hand weapons' frame step (bat, crossbow, knife and their shared cool-down).
+    void WeaponStep();
+
+    // Something was within 1 m above the head at the latest roof test.
+    bool roof_above() const { return static_cast<bool>(isRoof); }
+    int carrot_ammo() const { return carrotAmmo; }
+    Object* last_dropped() const { return myGlobalSpawnObj.get(); }
+
+    void start() override;
+    void update() override;
+
+private:
+    void Take();
+    void CrouchToggle();
+    static void show(const Ref<Object>& button, bool shown);
+
+    float batTimer = 0.0f;
+    RaycastHit isRoof;
+    int carrotAmmo = 10;
+    Ref<Object> myGlobalSpawnObj;
+};
+
+}  // namespace ld
