@@ -105,6 +105,28 @@ TEST(Agent, WarpPlacesItAtOnceAndANewDestinationIsPlannedFromThere) {
     EXPECT_NEAR(r.hunter->position().z, 7.5f, 0.1f);
 }
 
+TEST(Agent, ANewWallAcrossItsWayMakesItPlanAgainAroundIt) {
+    Room r;
+    r.h.step(1);
+    // Heading round the south end of the wall, then the way there is closed and the mesh baked again.
+    ASSERT_TRUE(r.agent->set_destination({4, 0, -8}));
+    r.h.run_for(1.0);
+    Object& block = r.h.world().create_object("Block");
+    block.set_static(true);
+    block.set_position({-2.5f, 1, -8});
+    block.add_component<BoxCollider>().size = {5, 2, 0.4f};
+    Object& seal = r.h.world().create_object("Seal");
+    seal.set_static(true);
+    seal.set_position({-0.2f, 1, -8});
+    seal.add_component<BoxCollider>().size = {0.4f, 2, 4};
+    ASSERT_TRUE(r.h.world().service<Navigation>().bake());
+    r.h.run_for(20.0);
+    // It went round the north end instead, and got there.
+    EXPECT_LE(r.agent->remaining_distance(), 0.5f + 1e-3f);
+    EXPECT_GT(r.hunter->position().x, 3.0f);
+    EXPECT_LT(r.hunter->position().z, -7.0f);
+}
+
 TEST(Agent, HasNoPathUntilThereIsAMeshAndSaysSo) {
     Harness h;
     ASSERT_TRUE(h.load_scene_text(R"({"objects": [

@@ -100,6 +100,20 @@ TEST(Triggers, ADisabledCapsuleOrAnInactiveTriggerReportsNothingAndReenablingEnt
     EXPECT_EQ(listener.log.size(), 4u);
 }
 
+TEST(Triggers, ABodyFallingThroughATriggerEntersAndLeavesIt) {
+    Harness h;
+    ASSERT_TRUE(h.load_scene_text(R"({"objects": [
+      {"name": "Pane", "position": [0, 5, 0], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [2, 0.5, 2]}]},
+      {"name": "Ball", "position": [0, 8, 0], "components": [{"type": "SphereCollider", "radius": 0.2}, {"type": "Rigidbody"}]}
+    ]})"));
+    auto& pane = h.find("Pane")->add_component<Listener>();
+    auto& ball = h.find("Ball")->add_component<Listener>();
+    h.run_for(1.5);
+    EXPECT_EQ(pane.log, (std::vector<std::string>{"enter:Ball", "stay:Ball", "exit:Ball"}));
+    EXPECT_EQ(ball.log, (std::vector<std::string>{"enter:Pane", "stay:Pane", "exit:Pane"}));
+    EXPECT_LT(h.find("Ball")->position().y, 0.0f);  // triggers stop nothing
+}
+
 // The hunter stands as one kinematic capsule; the player's bat has a hit box that the swing
 // switches on and moves.
 constexpr const char* kSwing = R"({"objects": [
