@@ -144,6 +144,15 @@ TEST_F(Texts, DrawnWithinTheRectangleAtItsAlignment) {
     EXPECT_NEAR(d.bounds.min.x, r.min.x, 3.0f) << "the outline reaches a little past the letters";
     EXPECT_NEAR(d.bounds.max.y, r.max.y, 8.0f);
     EXPECT_EQ(ui.overlay().vertices().size() % 54, 0u) << "each glyph drawn nine times, six vertices each";
+
+    // Larger than glyphs are rasterised: drawn scaled up to the size asked for.
+    t->outline = false;
+    t->font_size = 200.0f;
+    ui.frame();
+    const float tall200 = drawn(ui.overlay()).bounds.height();
+    t->font_size = 400.0f;
+    ui.frame();
+    EXPECT_NEAR(drawn(ui.overlay()).bounds.height() / tall200, 2.0f, 0.02f);
 }
 
 TEST_F(Texts, ChangesAreTracedOnceEach) {

@@ -13,7 +13,6 @@ namespace ld {
 
 namespace {
 constexpr int kAtlasSize = 1024;
-constexpr int kMaxPixelSize = 256;  // larger texts are rare enough to draw at this size, scaled
 constexpr int kPadding = 1;
 
 uint32_t be32(const uint8_t* p) {
@@ -243,7 +242,7 @@ Font::Layout Font::layout(std::string_view s, float size, float wrap_width, floa
 const Font::Glyph* Font::glyph(uint32_t codepoint, int pixel_size, uint64_t frame) const {
     Impl& m = *impl_;
     if (m.full && frame != m.full_frame) m.reset_atlas();
-    pixel_size = std::clamp(pixel_size, 1, kMaxPixelSize);
+    pixel_size = std::clamp(pixel_size, 1, kMaxGlyphPixels);
     const uint64_t key = (static_cast<uint64_t>(pixel_size) << 32) | codepoint;
     if (auto it = m.glyphs.find(key); it != m.glyphs.end()) return it->second.get();
     if (m.full) return nullptr;

@@ -34,14 +34,17 @@ Vec2 Text::measure(float width) {
 void Text::place_line(const Font& font, std::string_view line, Vec2 pen, int pixel_size, uint64_t frame,
                       std::vector<PlacedGlyph>& out) {
     const float size = static_cast<float>(pixel_size);
+    const int raster = std::min(pixel_size, Font::kMaxGlyphPixels);
+    const float k = size / static_cast<float>(raster);
     uint32_t prev = 0;
     for (size_t i = 0; i < line.size();) {
         const uint32_t cp = next_codepoint(line, i);
         if (prev) pen.x += font.kerning(prev, cp, size);
-        if (const Font::Glyph* g = font.glyph(cp, pixel_size, frame))
+        if (const Font::Glyph* g = font.glyph(cp, raster, frame))
             // Whole pixels keep small text crisp.
             out.push_back(
-                PlacedGlyph{g, Vec2(std::round(pen.x + g->offset.x), std::round(pen.y + g->offset.y))});
+                PlacedGlyph{g, Vec2(std::round(pen.x + g->offset.x * k), std::round(pen.y + g->offset.y * k)),
+                            g->size * k});
         pen.x += font.advance(cp, size);
         prev = cp;
     }
@@ -51,8 +54,8 @@ void Text::draw_glyphs(const DrawContext& ctx, const Font& font, const std::vect
                        Vec2 offset, Color color) {
     const auto atlas = font.atlas();
     for (const PlacedGlyph& p : glyphs)
-        ctx.overlay.add_quad(atlas, p.at + offset, p.at + offset + p.glyph->size, p.glyph->uv_min,
-                             p.glyph->uv_max, color, true);
+        ctx.overlay.add_quad(atlas, p.at + offset, p.at + offset + p.size, p.glyph->uv_min, p.glyph->uv_max,
+                             color, true);
 }
 
 void Text::draw(const DrawContext& ctx, const Rect& rect) {

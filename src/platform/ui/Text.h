@@ -50,6 +50,7 @@ public:
     struct PlacedGlyph {
         const Font::Glyph* glyph;
         Vec2 at;
+        Vec2 size;
     };
     static void place_line(const Font& font, std::string_view line, Vec2 pen, int pixel_size, uint64_t frame,
                            std::vector<PlacedGlyph>& out);
