@@ -19,8 +19,9 @@ enum class CanvasScaleMode { ConstantPixelSize, Expand, MatchWidthOrHeight };
 //
 // Sizes are in dp: one dp is one reference pixel, drawn as `scale()` screen pixels. The 800 × 500
 // reference on a phone of about 400 dpi comes to 2.2 to 2.7 screen pixels per dp, close to the 2.5
-// pixels of a 160-dpi density-independent pixel there, so a 48 dp touch target is about 7.5 mm. Touch targets
-// smaller than 48 dp, or closer than 8 dp to another one shown at the same time, are reported once.
+// pixels of a 160-dpi density-independent pixel there, so a 48 dp touch target is about 7.5 mm.
+// Touch targets smaller than 48 dp, or closer than 8 dp to another one shown at the same time, are
+// reported once.
 class Canvas : public Component {
 public:
     Vec2 reference_resolution{800.0f, 500.0f};
