@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "platform/core/World.h"
@@ -132,7 +134,9 @@ TEST(Capsule, AJumpUnderALowCeilingReportsAbove) {
 }
 
 std::string vec(Vec3 v) {
-    return "[" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + "]";
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "[%g, %g, %g]", v.x, v.y, v.z);
+    return buf;
 }
 
 TEST(Capsule, ClimbsLowStepsAndGentleSlopesButNotWallsOrSteepSlopes) {
