@@ -196,10 +196,6 @@ btRigidBody* PhysicsWorld::bullet_body(const Rigidbody& rb) const {
     return rb.entry_ && rb.entry_->in_world ? rb.entry_->body.get() : nullptr;
 }
 
-btTransform PhysicsWorld::body_principal(const Rigidbody& rb) const {
-    return rb.entry_ ? rb.entry_->principal : btTransform::getIdentity();
-}
-
 // ---- Which pairs Bullet looks at --------------------------------------------------------------
 
 namespace {
@@ -242,10 +238,6 @@ bool PhysicsWorld::pair_wanted(const btCollisionObject* a, const btCollisionObje
     if (ia.kind == ProxyKind::Controller && under(*ib.object, *ia.object)) return false;
     if (ib.kind == ProxyKind::Controller && under(*ia.object, *ib.object)) return false;
     return true;
-}
-
-bool PhysicsWorld::in_own_hierarchy(const ColliderEntry& controller, const ColliderEntry& other) const {
-    return under(other.collider->object(), controller.collider->object());
 }
 
 // ---- Keeping Bullet in step with the scene ----------------------------------------------------

@@ -174,17 +174,10 @@ public:
 
     // Body access for Rigidbody.
     btRigidBody* bullet_body(const Rigidbody& rb) const;
-    btTransform body_principal(const Rigidbody& rb) const;
 
     // What a Bullet object and a child or triangle index stand for.
     ColliderEntry* collider_of(const btCollisionObject* o, int child_index) const;
     ColliderEntry* find(uint32_t id) const;
-
-    // Every registered collider, in the order they were enabled.
-    template <class F>
-    void each_collider(F&& f) const {
-        for (const auto& c : colliders_) f(*c);
-    }
 
 private:
     bool pair_wanted(const btCollisionObject* a, const btCollisionObject* b) const;
@@ -209,7 +202,6 @@ private:
     void collect_pairs(std::map<uint64_t, PairState>& out) const;
     void dispatch(const std::map<uint64_t, PairState>& current);
     void forget_pairs(uint32_t id);
-    bool in_own_hierarchy(const ColliderEntry& controller, const ColliderEntry& other) const;
     Vec3 velocity_of(const ColliderEntry& c) const;
 
     World& world_;
