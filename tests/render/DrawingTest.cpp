@@ -123,6 +123,29 @@ TEST_F(Drawing, TheOverlayDrawsLastWithPlainTexturedAndCoverageTriangles) {
     EXPECT_EQ(renderer().stats().overlay_draws, 3);
 }
 
+TEST_F(Drawing, ACameraDrawsOnlyTheLayersInItsMask) {
+    load(R"({"objects": [
+        {"name": "Camera", "position": [0, 0, -3], "components": [{"type": "Camera", "cullingMask": ["Default", "Item"]}]},
+        {"name": "Wall", "components": [{"type": "MeshRenderer", "mesh": "primitives/box"}]},
+        {"name": "Key", "layer": "Item", "components": [{"type": "MeshRenderer", "mesh": "primitives/box"}]},
+        {"name": "Arms", "layer": "HandView", "components": [{"type": "MeshRenderer", "mesh": "primitives/box"}]}]})");
+    frame();
+    EXPECT_EQ(renderer().stats().objects_drawn, 2);
+}
+
+TEST_F(Drawing, TheFrameTimeReadoutShowsInTheTopLeftCornerOnlyWhenAsked) {
+    load(R"({"objects": [{"name": "Camera", "components": [{"type": "Camera", "background": "#000000"}]}]})");
+    const auto lit_in_corner = [&](const Texture& image) {
+        int lit = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 50; ++x) lit += brightness(pixel(image, x, y)) > 300;
+        return lit;
+    };
+    EXPECT_EQ(lit_in_corner(*frame(3)), 0);
+    renderer().set_frame_time_readout(true);
+    EXPECT_GT(lit_in_corner(*frame(3)), 10);
+}
+
 TEST_F(Drawing, TheDepthPrePassChangesNoPixel) {
     ASSERT_TRUE(harness().load_scene_file("render/content/scenes/lit_box.json"));
     auto with = frame();

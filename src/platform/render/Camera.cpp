@@ -1,5 +1,9 @@
 #include "platform/render/Camera.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/io/Registry.h"
 #include "platform/render/CameraTracker.h"
@@ -20,11 +24,25 @@ Mat4 Camera::view_matrix() const {
 }
 
 Mat4 Camera::projection_matrix() const {
+    // A view needs a positive depth range and an angle; a file that says otherwise is named once
+    // and the nearest workable view drawn, rather than a matrix of infinities.
+    float n = near_plane, f = far_plane, fov = field_of_view, size = orthographic_size;
+    const bool bad_range = !(n > 0.0f) || !(f > n);
+    const bool bad_fov = !orthographic && !(fov > 0.0f && fov < 180.0f);
+    const bool bad_size = orthographic && !(size > 0.0f);
+    if (bad_range || bad_fov || bad_size) {
+        const char* field = bad_range ? "near/far" : bad_fov ? "fieldOfView" : "orthographicSize";
+        log_warn_once("camera:" + object().path() + field, "camera \"", object().path(), "\": ", field,
+                      " cannot make a view (near ", near_plane, ", far ", far_plane, ", fieldOfView ", field_of_view,
+                      ", orthographicSize ", orthographic_size, "); drawing with the nearest usable values");
+        if (!(n > 0.0f)) n = 0.01f;
+        if (!(f > n)) f = n + 1000.0f;
+        fov = std::clamp(std::isfinite(fov) ? fov : 60.0f, 0.01f, 179.9f);
+        if (!(size > 0.0f)) size = 0.01f;
+    }
     const float a = aspect();
-    if (orthographic)
-        return glm::ortho(-orthographic_size * a, orthographic_size * a, -orthographic_size, orthographic_size,
-                          near_plane, far_plane);
-    return glm::perspective(glm::radians(field_of_view), a, near_plane, far_plane);
+    if (orthographic) return glm::ortho(-size * a, size * a, -size, size, n, f);
+    return glm::perspective(glm::radians(fov), a, n, f);
 }
 
 Camera* Camera::drawing(World& world) {
