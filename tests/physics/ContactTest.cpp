@@ -103,6 +103,7 @@ TEST(Triggers, ADisabledCapsuleOrAnInactiveTriggerReportsNothingAndReenablingEnt
 TEST(Triggers, ABodyFallingThroughATriggerEntersAndLeavesIt) {
     Harness h;
     ASSERT_TRUE(h.load_scene_text(R"({"objects": [
+      {"name": "Physics", "components": [{"type": "PhysicsSettings", "gravity": [0, -4, 0], "traceContacts": true}]},
       {"name": "Pane", "position": [0, 5, 0], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [2, 0.5, 2]}]},
       {"name": "Ball", "position": [0, 8, 0], "components": [{"type": "SphereCollider", "radius": 0.2}, {"type": "Rigidbody"}]}
     ]})"));
@@ -111,7 +112,13 @@ TEST(Triggers, ABodyFallingThroughATriggerEntersAndLeavesIt) {
     h.run_for(1.5);
     EXPECT_EQ(pane.log, (std::vector<std::string>{"enter:Ball", "stay:Ball", "exit:Ball"}));
     EXPECT_EQ(ball.log, (std::vector<std::string>{"enter:Pane", "stay:Pane", "exit:Pane"}));
-    EXPECT_LT(h.find("Ball")->position().y, 0.0f);  // triggers stop nothing
+    EXPECT_LT(h.find("Ball")->position().y, 4.5f);  // through and below it: triggers stop nothing
+    // Under the scene's weaker gravity, and traced as the scene asks.
+    EXPECT_NEAR(h.get<Rigidbody>("Ball")->velocity().y, -4.0f * 1.5f, 0.1f);
+    const auto traced = h.events("trigger");
+    ASSERT_EQ(traced.size(), 2u);
+    EXPECT_EQ(traced[0]->str("phase"), "enter");
+    EXPECT_EQ(traced[1]->str("phase"), "exit");
 }
 
 // The hunter stands as one kinematic capsule; the player's bat has a hit box that the swing
