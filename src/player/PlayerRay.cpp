@@ -328,8 +328,8 @@ Task PlayerRay::SendDropPos() {
 
 void PlayerRay::DeleteItem() {
     show(dropBtn, false);
-    if (const Item* item = find_item(movingObjName); item && item->consumed)
-        show(this->*item->hand, false);
+    // Whatever the item, its hand object goes with it: an empty hand never shows one.
+    if (const Item* item = find_item(movingObjName)) show(this->*item->hand, false);
     Trace& trace = world().trace();
     if (trace.on() && !movingObjName.empty()) trace.emit("deleteItem", {{"item", movingObjName}});
     movingObjName.clear();

@@ -45,8 +45,8 @@ public:
         bat, paper, crossbow, bowArm, bowBody, bowAmmo, key942, card, blueKey, mainKey, lever, tape,
         map, watermelon, wrench;
 
-    // One row of the item table: the item name, its hand object and world template, and whether a
-    // device that uses it up takes it out of the hand.
+    // One row of the item table: the item name, its hand object and world template, and whether
+    // some device uses it up (and takes it out of the hand with DeleteItem).
     struct Item {
         const char* name;
         Ref<Object> PlayerRay::*hand;

@@ -139,15 +139,20 @@ TEST(Drop, IsIgnoredWhileHidingAndTheHeldItemIsHiddenWithTheHands) {
     EXPECT_TRUE(s.hand("hammerHand")->active_in_scene());
 }
 
-TEST(DeleteItem, RemovesAUsedUpItemWithoutAWorldObject) {
-    Holding s;
-    s.hold("gearred");
-    s.ray->DeleteItem();
-    s.h.step();
-    EXPECT_EQ(s.ray->movingObjName, "");
-    EXPECT_FALSE(s.shown("Drop"));
-    EXPECT_FALSE(s.hand("gearRedHand")->active_self());
-    EXPECT_EQ(s.ray->last_dropped(), nullptr);
+TEST(DeleteItem, EmptiesTheHandWithoutAWorldObject) {
+    // A gear is used up by its table; a key never is, but deleting one must not leave it in view.
+    for (const auto& [item, hand] :
+         {std::pair{"gearred", "gearRedHand"}, std::pair{"942key", "key942Hand"}}) {
+        Holding s;
+        s.hand("hammerHand")->set_active(false);
+        s.hold(item);
+        s.ray->DeleteItem();
+        s.h.step();
+        EXPECT_EQ(s.ray->movingObjName, "") << item;
+        EXPECT_FALSE(s.shown("Drop")) << item;
+        EXPECT_FALSE(s.hand(hand)->active_self()) << item;
+        EXPECT_EQ(s.ray->last_dropped(), nullptr) << item;
+    }
 }
 
 TEST(CarrotText, ShowsOnlyWhileTheCrossbowIsInHandAndThePlayerIsNotHiding) {
