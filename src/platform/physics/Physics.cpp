@@ -36,4 +36,9 @@ void Physics::fixed_step() {
     impl_->step(world().time().fixed_delta());
 }
 
+void Physics::scene_unloaded() {
+    set_gravity(kDefaultGravity);
+    trace_contacts_ = false;
+}
+
 }  // namespace ld

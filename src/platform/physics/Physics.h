@@ -59,13 +59,16 @@ public:
     void set_trace_contacts(bool on) noexcept { trace_contacts_ = on; }
 
     void fixed_step() override;
+    // A scene's PhysicsSettings last only as long as the scene.
+    void scene_unloaded() override;
 
     // Engine side: the Bullet world behind this service.
     detail::PhysicsWorld& impl() noexcept { return *impl_; }
 
 private:
     std::unique_ptr<detail::PhysicsWorld> impl_;
-    Vec3 gravity_{0.0f, -9.81f, 0.0f};
+    static constexpr Vec3 kDefaultGravity{0.0f, -9.81f, 0.0f};
+    Vec3 gravity_ = kDefaultGravity;
     bool trace_contacts_ = false;
 };
 
