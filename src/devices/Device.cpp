@@ -51,7 +51,7 @@ bool Device::held(std::string_view button) const {
 }
 
 void Device::show(const Ref<Object>& button, bool shown) {
-    if (Object* b = button.get(); b && b->active_self() != shown) b->set_active(shown);
+    PlayerRay::show(button, shown);
 }
 
 void Device::toggle(Animator* anim, std::string_view parameter) {

@@ -34,11 +34,6 @@ void Door::refresh_distances() {
     if (const Object* h = handle2.get()) handle2Dist = glm::distance(p->position(), h->position());
 }
 
-bool Door::is_open() const {
-    const Animator* a = anim.get();
-    return a && (a->get_bool("open") || a->get_bool("open1"));
-}
-
 void Door::InteractDoor() {
     Animator* a = anim.get();
     if (locked || !a) {

@@ -19,8 +19,6 @@ public:
     float handle2Dist = 0.0f;
 
     void InteractDoor();
-    // Open to either side (the opener looks at "open" alone).
-    bool is_open() const;
 
     void start() override;
     void update() override;

@@ -22,13 +22,6 @@ void Drawer::start() {
     openVector = oldPos + Vec3(kTravel, 0.0f, 0.0f);
 }
 
-bool Drawer::at_open_end() const {
-    return object().local_position() == openVector;
-}
-bool Drawer::at_closed_end() const {
-    return object().local_position() == oldPos;
-}
-
 void Drawer::update() {
     if (locked) return;
     const Vec3 before = object().local_position();

@@ -12,10 +12,6 @@ public:
     bool close = false;
     bool locked = false;
 
-    // Where it is going (or resting), from its flags and position.
-    bool at_open_end() const;
-    bool at_closed_end() const;
-
     void start() override;
     void update() override;
 

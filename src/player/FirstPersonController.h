@@ -43,12 +43,9 @@ public:
     Ref<PlayerRay> playerRay;  // found at start
     Ref<Camera> m_Camera;      // the scene's main camera, found at start
 
-    // Joystick input of the last physics step and the velocity given to the capsule.
-    Vec2 input() const noexcept { return m_Input; }
+    // The velocity given to the capsule, and a jump waiting for the ground.
     Vec3 move_direction() const noexcept { return m_MoveDir; }
     bool jump_pending() const noexcept { return m_Jump; }
-    bool jumping() const noexcept { return m_Jumping; }
-    float step_cycle() const noexcept { return m_StepCycle; }
 
     void aim_at(Vec3 world_point) override;
     void on_controller_collider_hit(const ControllerColliderHit& hit) override;

@@ -71,8 +71,10 @@ public:
 
     // Something was within 1 m above the head at the latest roof test.
     bool roof_above() const { return static_cast<bool>(isRoof); }
-    int carrot_ammo() const { return carrotAmmo; }
     Object* last_dropped() const { return myGlobalSpawnObj.get(); }
+
+    // A button is shown exactly while its object is active; a missing button is left alone.
+    static void show(const Ref<Object>& button, bool shown);
 
     void start() override;
     void update() override;
@@ -80,7 +82,6 @@ public:
 private:
     void Take();
     void CrouchToggle();
-    static void show(const Ref<Object>& button, bool shown);
 
     float batTimer = 0.0f;
     RaycastHit isRoof;
