@@ -1,0 +1,66 @@
+#include "devices/GuillotineWaterMelonManager.h"
+
+#include "platform/anim/Animator.h"
+#include "platform/io/Registry.h"
+
+namespace ld {
+
+namespace {
+constexpr double kCutDelay = 0.9;
+}
+
+LD_COMPONENT(GuillotineWaterMelonManager, c) {
+    c.help(
+        "The place under the blade, tagged \"watermelonmanager\": lay the watermelon (button "
+        "\"putwater\")");
+    c.field("watermelon", &GuillotineWaterMelonManager::watermelon,
+            "The whole watermelon in place; hidden at start");
+    c.field("watermelonHalf", &GuillotineWaterMelonManager::watermelonHalf,
+            "The cut watermelon; hidden at start");
+    c.field("bluekey", &GuillotineWaterMelonManager::bluekey,
+            "The blue key the cut shows (authored hidden)");
+    c.field("anim", &GuillotineWaterMelonManager::anim,
+            "The guillotine's Animator; its state \"start\" cuts");
+    c.field("putWaterBtn", &GuillotineWaterMelonManager::putWaterBtn,
+            "The button object (virtual button \"putwater\")");
+    c.method("OpenHalfWatermelon", &GuillotineWaterMelonManager::OpenHalfWatermelon);
+}
+
+void GuillotineWaterMelonManager::start() {
+    Device::start();
+    watermelonBool = false;
+    show(watermelon, false);
+    show(watermelonHalf, false);
+    show(putWaterBtn, false);
+}
+
+void GuillotineWaterMelonManager::update() {
+    Object* target = look_target(EmptyLook::Hide, {&putWaterBtn});
+    if (!target || !looks(LookTest::own_name(), *target)) {
+        show(putWaterBtn, false);
+    } else if (holds("watermelon")) {
+        // With anything else in hand the button is left as it was.
+        show(putWaterBtn, true);
+        if (pressed("putwater")) {
+            show(watermelon, true);
+            delete_held_item();
+            watermelonBool = true;
+            show(putWaterBtn, false);
+            trace_action("placed", watermelon.get());
+        }
+    }
+
+    if (watermelonBool && anim && anim->current_state_name() == "start") {
+        watermelonBool = false;
+        invoke(&GuillotineWaterMelonManager::OpenHalfWatermelon, kCutDelay);
+        trace_action("cut", watermelon.get());
+    }
+}
+
+void GuillotineWaterMelonManager::OpenHalfWatermelon() {
+    show(watermelon, false);
+    show(watermelonHalf, true);
+    show(bluekey, true);
+}
+
+}  // namespace ld

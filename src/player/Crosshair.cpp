@@ -1,0 +1,151 @@
+#include "player/Crosshair.h"
+
+#include "devices/CaseSafe.h"
+#include "devices/Drawer.h"
+#include "devices/GardenDoor.h"
+#include "devices/GuillotineWaterMelonManager.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/World.h"
+#include "platform/io/Registry.h"
+#include "platform/render/Texture.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "player/Obj.h"
+#include "player/PlayerRay.h"
+
+namespace ld {
+
+namespace {
+
+const char* open_state(bool open) {
+    return open ? "Close" : "open";
+}
+
+bool anim_bool(const Animator* anim, const char* parameter) {
+    return anim && anim->get_bool(parameter);
+}
+
+bool anim_bool(const Object* o, const char* parameter) {
+    return o && anim_bool(o->get_component<Animator>(), parameter);
+}
+
+// A bool field of a component known here only by its registered class name: the traps belong to
+// the hunter's part of the house, which the crosshair does not build on.
+bool registered_flag(const Object& o, std::string_view type, std::string_view field) {
+    for (const auto& c : o.components()) {
+        if (!c->alive() || c->type_name() != type || !c->type_info()) continue;
+        const FieldInfo* f = c->type_info()->find_field(field);
+        return f && f->type->kind == FieldKind::Bool &&
+               *static_cast<const bool*>(f->address(c.get()));
+    }
+    return false;
+}
+
+}  // namespace
+
+LD_COMPONENT(Crosshair, c) {
+    c.help("The crosshair and the prompt line under it, chosen from the look target's tag");
+    c.field("crosshair", &Crosshair::crosshair, "The crosshair Image whose sprite is switched");
+    c.field("bigCross", &Crosshair::bigCross, "Sprite where something can be done");
+    c.field("normalCross", &Crosshair::normalCross, "Sprite everywhere else");
+    c.field("bigCaseDoor", &Crosshair::bigCaseDoor,
+            "The big case's door: its Animator's \"open\" words \"casedoor\"");
+    c.field("infoText", &Crosshair::infoText, "The prompt line");
+}
+
+void Crosshair::start() {
+    if (Image* image = crosshair.get()) image->sprite = normalCross;
+    playerRay = Ref<PlayerRay>(world().find_object_of_type<PlayerRay>());
+    if (Text* text = infoText.get()) text->set_text({});
+    shown_ = Prompt{};
+}
+
+void Crosshair::update() {
+    const Object* target = playerRay ? playerRay->hit.object.get() : nullptr;
+    if (!target) {
+        show(Prompt{}, nullptr);
+        return;
+    }
+    if (std::optional<Prompt> prompt = prompt_for(*target)) show(std::move(*prompt), target);
+}
+
+std::optional<Crosshair::Prompt> Crosshair::prompt_for(const Object& t) const {
+    const std::string& tag = t.tag();
+    auto big = [](int row, std::string text) { return Prompt{row, true, std::move(text)}; };
+
+    if (tag == "BigCross") {
+        const Obj* item = t.get_component<Obj>();
+        return big(1, item ? item->coolName : std::string());
+    }
+    if (tag == "holder") return big(2, "Guillotine");
+    if (tag == "entrance") return big(3, "Remove the lock");
+    if (tag == "pickup") return big(4, "Pick-Up");
+    if (tag == "piano") return big(5, "Piano");
+    if (tag == "942lock") return big(6, "Open the lock");
+    if (tag == "manivela") return big(7, "Lever");
+    if (tag == "maniPadLock") return big(8, "Open the lock");
+    if (tag == "gearTable") return big(9, "Put the gear");
+    if (tag == "cutable1" || tag == "cutable2") return big(10, "Cut the cable");
+    if (tag == "plank") return big(11, "Cut the plank");
+    if (tag == "valve") return big(12, " open the valve");
+    if (tag == "pumpable") return big(13, "Pump!");
+    if (tag == "planks") return big(14, "Rip the plank");
+    if (tag == "nail") return big(15, "Rip the nail");
+    if (tag == "bluepadlock") return big(16, "Open the lock");
+    if (tag == "watermelonmanager") {
+        // While the watermelon waits for the blade the prompt is left as it was.
+        const auto* place = t.get_component<GuillotineWaterMelonManager>();
+        if (place && place->watermelonBool) return std::nullopt;
+        return big(17, "Put on the Watermelon");
+    }
+    if (tag == "tv") return big(18, "Put on the tape");
+    if (tag == "tvon") return big(19, "Open Tv");
+    if (tag == "drawer") {
+        const Drawer* drawer = t.get_component<Drawer>();
+        return big(20, open_state(drawer && drawer->open));
+    }
+    if (tag == "cabinet") return big(21, open_state(anim_bool(&t, "open")));
+    if (tag == "case") {
+        const CaseSafe* safe = t.get_component<CaseSafe>();
+        return big(22, open_state(safe && anim_bool(safe->anim.get(), "open")));
+    }
+    if (tag == "gardenDoor") {
+        const GardenDoor* door = t.get_component<GardenDoor>();
+        return big(23, open_state(door && anim_bool(door->doorAnim.get(), "open")));
+    }
+    if (tag == "trap") {
+        const bool trapped = registered_flag(t, "Trap", "playerisTrap");
+        return Prompt{24, trapped, trapped ? "Escape" : ""};
+    }
+    if (tag == "casedoor") return big(25, open_state(anim_bool(bigCaseDoor.get(), "open")));
+    if (tag == "carparts" || tag == "lever") return big(26, open_state(anim_bool(&t, "open")));
+    if (tag == "well") {
+        // Without the crank in hand the prompt is left as it was.
+        if (playerRay && playerRay->movingObjName == "lever") return big(27, "Fit the lever");
+        return std::nullopt;
+    }
+    if (craft) return big(28, "Craft");
+    if (tag == "mask") return big(29, "Mask");
+    if (tag == "Door")
+        return big(30, anim_bool(&t, "open") || anim_bool(&t, "open1") ? "Close" : "Open");
+    if (tag == "hide") return big(31, playerRay && playerRay->hide ? "Get Out" : "Hide");
+    return Prompt{32, false, ""};
+}
+
+void Crosshair::show(Prompt prompt, const Object* target) {
+    if (Image* image = crosshair.get()) {
+        const Asset<Sprite>& sprite = prompt.big ? bigCross : normalCross;
+        if (image->sprite != sprite) image->sprite = sprite;
+    }
+    if (Text* text = infoText.get(); text && text->text != prompt.text) text->set_text(prompt.text);
+    if (prompt.row == shown_.row && prompt.big == shown_.big && prompt.text == shown_.text) return;
+    Trace& trace = world().trace();
+    if (trace.on())
+        trace.emit("prompt", {{"row", prompt.row},
+                              {"big", prompt.big},
+                              {"text", prompt.text},
+                              {"object", target ? target->path() : std::string()}});
+    shown_ = std::move(prompt);
+}
+
+}  // namespace ld
