@@ -132,6 +132,7 @@ int run_window(const AppOptions& o) {
         return 3;
     }
     renderer.set_frame_time_readout(o.show_frame_time);
+    renderer.set_antialiasing(4);
     renderer.set_present(!shot);
     set_icon(window->sdl(), *world);
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "RenderFixture.h"
+#include "platform/render/BlurEffect.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ObjFile.h"
 #include "platform/render/Overlay.h"
@@ -144,6 +145,27 @@ TEST_F(Drawing, TheFrameTimeReadoutShowsInTheTopLeftCornerOnlyWhenAsked) {
     EXPECT_EQ(lit_in_corner(*frame(3)), 0);
     renderer().set_frame_time_readout(true);
     EXPECT_GT(lit_in_corner(*frame(3)), 10);
+}
+
+TEST_F(Drawing, AntialiasingSoftensEdgesAndKeepsTheBlurWorking) {
+    load(R"({"objects": [
+        {"name": "Camera", "position": [0, 0, -2], "components": [{"type": "Camera", "background": "#000000"},
+            {"type": "BlurEffect", "iterations": 0}]},
+        {"name": "Tilted", "rotation": [0, 0, 20], "components": [{"type": "MeshRenderer", "mesh": "primitives/quad", "unlit": true}]}]})");
+    const auto greys = [](const Texture& image) {
+        int n = 0;
+        for (size_t i = 0; i < image.pixels.size(); i += 4) n += image.pixels[i] > 20 && image.pixels[i] < 235;
+        return n;
+    };
+    EXPECT_EQ(greys(*frame()), 0) << "without it every pixel is in or out";
+    renderer().set_antialiasing(4);
+    auto smooth = frame();
+    EXPECT_GT(greys(*smooth), 100) << "with it the edges are partly covered";
+    EXPECT_EQ(pixel(*smooth, kWidth / 2, kHeight / 2).r, 255);
+    harness().get<BlurEffect>("Camera")->iterations = 2;
+    auto blurred = frame();
+    EXPECT_EQ(renderer().stats().blur_passes, 2);
+    EXPECT_GT(greys(*blurred), greys(*smooth));
 }
 
 TEST_F(Drawing, TheDepthPrePassChangesNoPixel) {

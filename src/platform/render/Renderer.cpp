@@ -104,6 +104,11 @@ struct Renderer::Impl {
     GLuint instance_buffer = 0, light_buffer = 0, empty_vao = 0, overlay_vao = 0, overlay_buffer = 0;
     size_t instance_capacity = 0, overlay_capacity = 0;
     Target frame, half_a, half_b;
+    // With antialiasing the scene is drawn multisampled here and resolved into `frame`.
+    GLuint msaa_fbo = 0, msaa_color = 0, msaa_depth = 0;
+    int msaa_wanted = 0, msaa_samples = 0;
+    void release_msaa();
+    GLuint scene_target() const { return msaa_fbo ? msaa_fbo : frame.fbo; }
     RenderStats stats;
     bool present_frames = true;
     bool readout = false;
@@ -135,6 +140,7 @@ Renderer::Impl::~Impl() {
     release(frame);
     release(half_a);
     release(half_b);
+    release_msaa();
     for (GLuint* b : {&instance_buffer, &light_buffer, &overlay_buffer})
         if (*b) gl.DeleteBuffers(1, b);
     for (GLuint* v : {&empty_vao, &overlay_vao})
@@ -198,9 +204,38 @@ bool Renderer::Impl::setup() {
     return true;
 }
 
+void Renderer::Impl::release_msaa() {
+    if (msaa_fbo) gl.DeleteFramebuffers(1, &msaa_fbo);
+    if (msaa_color) gl.DeleteRenderbuffers(1, &msaa_color);
+    if (msaa_depth) gl.DeleteRenderbuffers(1, &msaa_depth);
+    msaa_fbo = msaa_color = msaa_depth = 0;
+}
+
 void Renderer::Impl::ensure_targets(int w, int h) {
-    if (frame.fbo && frame.width == w && frame.height == h) return;
-    if (!make_target(frame, w, h, true)) log_warn_once("render-target", "renderer: the frame target is incomplete");
+    if (frame.fbo && frame.width == w && frame.height == h && msaa_samples == msaa_wanted) return;
+    release_msaa();
+    GLint max_samples = 0;
+    gl.GetIntegerv(GL_MAX_SAMPLES, &max_samples);
+    msaa_samples = msaa_wanted;
+    const int samples = std::min(msaa_wanted, static_cast<int>(max_samples));
+    if (!make_target(frame, w, h, samples <= 0)) log_warn_once("render-target", "renderer: the frame target is incomplete");
+    if (samples > 0) {
+        gl.GenRenderbuffers(1, &msaa_color);
+        gl.BindRenderbuffer(GL_RENDERBUFFER, msaa_color);
+        gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+        gl.GenRenderbuffers(1, &msaa_depth);
+        gl.BindRenderbuffer(GL_RENDERBUFFER, msaa_depth);
+        gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+        gl.GenFramebuffers(1, &msaa_fbo);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, msaa_fbo);
+        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaa_color);
+        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaa_depth);
+        if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            log_warn_once("render-msaa", "renderer: no multisampled target; drawing without antialiasing");
+            release_msaa();
+            make_target(frame, w, h, true);
+        }
+    }
     release(half_a);
     release(half_b);
 }
@@ -549,6 +584,7 @@ const RenderStats& Renderer::stats() const noexcept { return impl_->stats; }
 void Renderer::set_present(bool present) noexcept { impl_->present_frames = present; }
 void Renderer::set_frame_time_readout(bool on) noexcept { impl_->readout = on; }
 void Renderer::set_depth_prepass(bool on) noexcept { impl_->depth_prepass = on; }
+void Renderer::set_antialiasing(int samples) noexcept { impl_->msaa_wanted = std::max(samples, 0); }
 
 void Renderer::finish() const {
     if (impl_->ok) gl.Finish();
@@ -571,18 +607,29 @@ void Renderer::render() {
     r.stats.width = w;
     r.stats.height = h;
     r.ensure_targets(w, h);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, r.frame.fbo);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, r.scene_target());
     gl.Viewport(0, 0, w, h);
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
-    if (Camera* camera = Camera::drawing(world())) {
+    Camera* camera = Camera::drawing(world());
+    if (camera) {
         r.stats.camera = camera->object().path();
         r.draw_scene(*camera);
-        const BlurEffect* blur = camera->object().get_component<BlurEffect>();
-        if (blur && blur->enabled() && blur->passes() > 0) r.draw_blur(blur->passes(), blur->spread);
     } else {
         gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    if (r.msaa_fbo) {
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, r.msaa_fbo);
+        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, r.frame.fbo);
+        gl.BlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        const GLenum both[2] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT};
+        gl.InvalidateFramebuffer(GL_READ_FRAMEBUFFER, 2, both);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, r.frame.fbo);
+    }
+    if (camera) {
+        const BlurEffect* blur = camera->object().get_component<BlurEffect>();
+        if (blur && blur->enabled() && blur->passes() > 0) r.draw_blur(blur->passes(), blur->spread);
     }
 
     r.readout_vertices.clear();
@@ -601,9 +648,11 @@ void Renderer::render() {
     }
     r.draw_overlay();
 
-    const GLenum depth = GL_DEPTH_ATTACHMENT;
-    gl.BindFramebuffer(GL_FRAMEBUFFER, r.frame.fbo);
-    gl.InvalidateFramebuffer(GL_FRAMEBUFFER, 1, &depth);
+    if (!r.msaa_fbo) {
+        const GLenum depth = GL_DEPTH_ATTACHMENT;
+        gl.BindFramebuffer(GL_FRAMEBUFFER, r.frame.fbo);
+        gl.InvalidateFramebuffer(GL_FRAMEBUFFER, 1, &depth);
+    }
     if (r.present_frames) r.present();
     if (r.frames % 300 == 0) r.cache->sweep();
     if (const GLenum e = gl.GetError(); e != GL_NO_ERROR) {

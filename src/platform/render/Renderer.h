@@ -46,6 +46,8 @@ public:
     void set_present(bool present) noexcept;
     // A frame-time counter in the top left corner, for development.
     void set_frame_time_readout(bool on) noexcept;
+    // Smooth edges with this many samples a pixel (0: none; capped at what the GPU offers).
+    void set_antialiasing(int samples) noexcept;
     // Lay down depth first and light each visible pixel once: a gain for software and desktop
     // GPUs, so on there by default; off by default on phones, whose GPUs reject hidden fragments.
     void set_depth_prepass(bool on) noexcept;
