@@ -1,8 +1,8 @@
 // Renders a house-sized scene offscreen at 800 x 500 and reports milliseconds per frame: two
 // floors of 5 x 5 furnished rooms (about 5,000 objects and 55,000 triangles), a lamp in every room
 // and ten of them flickering. "overview" has the whole house in view; "room" stands in a room and
-// looks down the floor, as the player does; each with the depth pre-pass on and off. Run it with SDL_VIDEODRIVER=offscreen on a machine
-// with no display.
+// looks down the floor, as the player does; each with the depth pre-pass on and off. Run it with
+// SDL_VIDEODRIVER=offscreen on a machine with no display.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,8 +15,8 @@
 #include "platform/render/GlWindow.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/render/Renderer.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
 
 namespace ld {
@@ -46,8 +46,8 @@ struct House {
     std::string error;
 };
 
-Object& prop(World& w, House& h, Object& parent, Asset<Mesh> mesh, Asset<Texture> tex, Vec3 pos, Vec3 scale,
-             Color color) {
+Object& prop(World& w, House& h, Object& parent, Asset<Mesh> mesh, Asset<Texture> tex, Vec3 pos,
+             Vec3 scale, Color color) {
     Object& o = w.create_object("Prop", &parent);
     o.set_local_position(pos);
     o.set_local_scale(scale);
@@ -92,29 +92,39 @@ void build(House& h) {
                 room.set_position({rx * kRoom, floor * kHeight, rz * kRoom});
                 // Floor, ceiling and four walls.
                 prop(w, h, room, box, wood, {0, -0.05f, 0}, {kRoom, 0.1f, kRoom}, {1, 1, 1, 1});
-                prop(w, h, room, box, plaster, {0, kHeight - 0.05f, 0}, {kRoom, 0.1f, kRoom}, {1, 1, 1, 1});
+                prop(w, h, room, box, plaster, {0, kHeight - 0.05f, 0}, {kRoom, 0.1f, kRoom},
+                     {1, 1, 1, 1});
                 for (int side = 0; side < 4; ++side) {
                     const bool x = side < 2;
                     const float s = (side % 2 ? 1.0f : -1.0f) * (kRoom * 0.5f - 0.05f);
-                    prop(w, h, room, box, plaster, x ? Vec3(s, kHeight / 2, 0) : Vec3(0, kHeight / 2, s),
-                         x ? Vec3(0.1f, kHeight, kRoom) : Vec3(kRoom, kHeight, 0.1f), {0.9f, 0.88f, 0.8f, 1});
+                    prop(w, h, room, box, plaster,
+                         x ? Vec3(s, kHeight / 2, 0) : Vec3(0, kHeight / 2, s),
+                         x ? Vec3(0.1f, kHeight, kRoom) : Vec3(kRoom, kHeight, 0.1f),
+                         {0.9f, 0.88f, 0.8f, 1});
                 }
-                // Furniture and clutter: crates, books, boxes; pictures and papers; two posts; a lamp.
+                // Furniture and clutter: crates, books, boxes; pictures and papers; two posts; a
+                // lamp.
                 for (int i = 0; i < 60; ++i) {
-                    const Vec3 size(0.1f + random.value() * 0.8f, 0.1f + random.value() * 1.2f, 0.1f + random.value() * 0.8f);
-                    const Vec3 at(random.range(-2.0f, 2.0f), size.y * 0.5f, random.range(-2.0f, 2.0f));
+                    const Vec3 size(0.1f + random.value() * 0.8f, 0.1f + random.value() * 1.2f,
+                                    0.1f + random.value() * 0.8f);
+                    const Vec3 at(random.range(-2.0f, 2.0f), size.y * 0.5f,
+                                  random.range(-2.0f, 2.0f));
                     prop(w, h, room, box, textures[random.range(0, 4)], at, size,
-                         {random.range(0.6f, 1.0f), random.range(0.6f, 1.0f), random.range(0.6f, 1.0f), 1});
+                         {random.range(0.6f, 1.0f), random.range(0.6f, 1.0f),
+                          random.range(0.6f, 1.0f), 1});
                 }
                 for (int i = 0; i < 30; ++i) {
-                    Object& q = prop(w, h, room, quad, nullptr, {random.range(-2.3f, 2.3f), random.range(0.5f, 2.5f), 2.4f},
+                    Object& q = prop(w, h, room, quad, nullptr,
+                                     {random.range(-2.3f, 2.3f), random.range(0.5f, 2.5f), 2.4f},
                                      {random.range(0.2f, 0.8f), random.range(0.2f, 0.8f), 1},
                                      {random.value(), random.value(), random.value(), 1});
                     q.set_local_rotation(euler_degrees(0, 180, 0));
                 }
                 for (int i = 0; i < 2; ++i)
-                    prop(w, h, room, cylinder, metal, {i ? 1.8f : -1.8f, 1.5f, -1.8f}, {0.15f, 3.0f, 0.15f}, {1, 1, 1, 1});
-                Object& shade = prop(w, h, room, cone, fabric, {0, 2.4f, 0}, {0.5f, 0.4f, 0.5f}, {1, 0.9f, 0.7f, 1});
+                    prop(w, h, room, cylinder, metal, {i ? 1.8f : -1.8f, 1.5f, -1.8f},
+                         {0.15f, 3.0f, 0.15f}, {1, 1, 1, 1});
+                Object& shade = prop(w, h, room, cone, fabric, {0, 2.4f, 0}, {0.5f, 0.4f, 0.5f},
+                                     {1, 0.9f, 0.7f, 1});
                 shade.get_component<MeshRenderer>()->emission = {0.6f, 0.45f, 0.3f, 1};
                 Object& lamp = w.create_object("Lamp", &room);
                 lamp.set_local_position({0, 2.2f, 0});

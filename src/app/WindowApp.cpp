@@ -33,8 +33,9 @@ void set_icon(SDL_Window* window, World& world) {
         log_warn("window: the icon cannot be read: ", error);
         return;
     }
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon->pixels.data()), icon->width,
-                                                        icon->height, 32, icon->width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon->pixels.data()),
+                                                        icon->width, icon->height, 32,
+                                                        icon->width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!s) return;
     SDL_SetWindowIcon(window, s);
     SDL_FreeSurface(s);
@@ -43,7 +44,8 @@ void set_icon(SDL_Window* window, World& world) {
 // The window's size as the player and the flags left it, and the game's requests.
 class WindowSize {
 public:
-    WindowSize(GlWindow& window, Screen& screen, bool locked) : window_(window), screen_(screen), locked_(locked) {
+    WindowSize(GlWindow& window, Screen& screen, bool locked)
+        : window_(window), screen_(screen), locked_(locked) {
         SDL_GetWindowSize(window.sdl(), &asked_w_, &asked_h_);
         sync();
     }
@@ -52,14 +54,18 @@ public:
         int w = 0, h = 0;
         window_.drawable_size(w, h);
         if (w > 0 && h > 0) screen_.set_size(w, h);
-        screen_.set_fullscreen_state((SDL_GetWindowFlags(window_.sdl()) & SDL_WINDOW_FULLSCREEN) != 0);
+        screen_.set_fullscreen_state((SDL_GetWindowFlags(window_.sdl()) & SDL_WINDOW_FULLSCREEN) !=
+                                     0);
     }
 
     void on_event(const SDL_Event& e) {
         if (e.type != SDL_WINDOWEVENT) return;
-        if (e.window.event == SDL_WINDOWEVENT_RESIZED && (e.window.data1 != asked_w_ || e.window.data2 != asked_h_))
+        if (e.window.event == SDL_WINDOWEVENT_RESIZED &&
+            (e.window.data1 != asked_w_ || e.window.data2 != asked_h_))
             locked_ = true;  // the player dragged the window: their size stays
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) sync();
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            e.window.event == SDL_WINDOWEVENT_RESIZED)
+            sync();
     }
 
     void toggle_fullscreen() {
@@ -75,7 +81,8 @@ public:
         if (!screen_.resolution_requested()) return;
         screen_.clear_request();
         if (kPhone) {
-            SDL_SetWindowFullscreen(window_.sdl(), screen_.requested_fullscreen() ? SDL_WINDOW_FULLSCREEN : 0);
+            SDL_SetWindowFullscreen(window_.sdl(),
+                                    screen_.requested_fullscreen() ? SDL_WINDOW_FULLSCREEN : 0);
         }
         if (!locked_ && screen_.requested_width() > 0 && screen_.requested_height() > 0) {
             asked_w_ = screen_.requested_width();
@@ -198,8 +205,8 @@ int run_window(const AppOptions& o) {
             status = 2;
         } else {
             std::printf("lastday: saved frame %llu of scene \"%s\" (%dx%d) to %s\n",
-                        static_cast<unsigned long long>(world->time().frame()), scene.c_str(), image->width,
-                        image->height, o.screenshot.c_str());
+                        static_cast<unsigned long long>(world->time().frame()), scene.c_str(),
+                        image->width, image->height, o.screenshot.c_str());
         }
     }
     world.reset();  // the GPU side goes before its context

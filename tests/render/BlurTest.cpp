@@ -11,10 +11,18 @@ namespace ld::test {
 namespace {
 
 TEST(Blur, PassesAreTheIterationCountRoundedUp) {
-    const std::pair<float, int> cases[] = {{0.0f, 0}, {-1.0f, 0}, {0.2f, 1}, {1.0f, 1}, {1.01f, 2},
-                                           {2.5f, 3}, {7.0f, 7}, {7.3f, 8}, {1e9f, BlurEffect::kMaxPasses},
+    const std::pair<float, int> cases[] = {{0.0f, 0},
+                                           {-1.0f, 0},
+                                           {0.2f, 1},
+                                           {1.0f, 1},
+                                           {1.01f, 2},
+                                           {2.5f, 3},
+                                           {7.0f, 7},
+                                           {7.3f, 8},
+                                           {1e9f, BlurEffect::kMaxPasses},
                                            {std::numeric_limits<float>::quiet_NaN(), 0}};
-    for (auto [iterations, passes] : cases) EXPECT_EQ(BlurEffect::passes_for(iterations), passes) << iterations;
+    for (auto [iterations, passes] : cases)
+        EXPECT_EQ(BlurEffect::passes_for(iterations), passes) << iterations;
 }
 
 using BlurDrawing = RenderTest;
@@ -34,12 +42,14 @@ TEST_F(BlurDrawing, TheDrawnBlurFollowsTheIterationCount) {
     BlurEffect* blur = harness().get<BlurEffect>("Eyes");
     const int x = kWidth / 2 + 3;  // just on the black side
     int previous_spill = -1;
-    const std::pair<float, int> cases[] = {{0.0f, 0}, {-2.0f, 0}, {0.2f, 1}, {1.0f, 1}, {2.5f, 3}, {6.0f, 6}};
+    const std::pair<float, int> cases[] = {{0.0f, 0}, {-2.0f, 0}, {0.2f, 1},
+                                           {1.0f, 1}, {2.5f, 3},  {6.0f, 6}};
     for (auto [iterations, passes] : cases) {
         SCOPED_TRACE(iterations);
         blur->iterations = iterations;
         auto image = frame();
-        EXPECT_EQ(renderer().stats().blur_passes, passes) << "only the drawing camera's blur counts";
+        EXPECT_EQ(renderer().stats().blur_passes, passes)
+            << "only the drawing camera's blur counts";
         const int spill = pixel(*image, x, kHeight / 2).r;
         if (passes == 0) {
             EXPECT_EQ(spill, 0);
@@ -61,8 +71,10 @@ TEST_F(BlurDrawing, TheOverlayStaysSharpOverTheBlur) {
     auto& overlay = world().service<OverlayLayer>();
     overlay.add_quad(nullptr, {90, 40}, {110, 60}, {0, 0}, {1, 1}, Color{1, 0, 1, 1});
     auto image = frame();
-    EXPECT_TRUE(near(pixel(*image, 90, kHeight - 41), {255, 0, 255}, 0)) << "the quad's own edge is crisp";
-    EXPECT_FALSE(near(pixel(*image, 89, kHeight - 41), {255, 0, 255}, 60)) << "the scene shows just outside it";
+    EXPECT_TRUE(near(pixel(*image, 90, kHeight - 41), {255, 0, 255}, 0))
+        << "the quad's own edge is crisp";
+    EXPECT_FALSE(near(pixel(*image, 89, kHeight - 41), {255, 0, 255}, 60))
+        << "the scene shows just outside it";
 }
 
 }  // namespace

@@ -78,12 +78,24 @@ TEST_F(CameraDrawing, TheHighestDepthDrawsAndTheNextTakesOverWhenItIsDisabled) {
     };
     const Step steps[] = {
         {"start", [](Harness&) {}, {255, 0, 0}, "Player/Eyes"},
-        {"hide", [](Harness& h) { h.get<Camera>("Locker/HideCamera")->set_enabled(true); }, {0, 0, 255}, "Locker/HideCamera"},
-        {"caught", [](Harness& h) { h.find("DeadCamera")->set_active(true); }, {0, 255, 0}, "DeadCamera"},
-        {"capture camera off", [](Harness& h) { h.get<Camera>("DeadCamera")->set_enabled(false); }, {0, 0, 255}, "Locker/HideCamera"},
-        {"every camera off", [](Harness& h) {
+        {"hide",
+         [](Harness& h) { h.get<Camera>("Locker/HideCamera")->set_enabled(true); },
+         {0, 0, 255},
+         "Locker/HideCamera"},
+        {"caught",
+         [](Harness& h) { h.find("DeadCamera")->set_active(true); },
+         {0, 255, 0},
+         "DeadCamera"},
+        {"capture camera off",
+         [](Harness& h) { h.get<Camera>("DeadCamera")->set_enabled(false); },
+         {0, 0, 255},
+         "Locker/HideCamera"},
+        {"every camera off",
+         [](Harness& h) {
              for (Camera* c : h.world().find_objects_of_type<Camera>()) c->set_enabled(false);
-         }, {0, 0, 0}, ""},
+         },
+         {0, 0, 0},
+         ""},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);

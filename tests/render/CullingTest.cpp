@@ -19,12 +19,14 @@ TEST(Culling, TheFrustumKeepsWhatTheCameraCanSee) {
         {{-0.5f, -0.5f, 4}, {0.5f, 0.5f, 5}, true},     // ahead
         {{-0.5f, -0.5f, -5}, {0.5f, 0.5f, -4}, false},  // behind
         {{-0.5f, -0.5f, 11}, {0.5f, 0.5f, 12}, false},  // past the far plane
-        {{6, -0.5f, 4}, {7, 0.5f, 5}, false},           // off to the right of a 45-degree half-angle
-        {{4.5f, -0.5f, 4}, {7, 0.5f, 5}, true},         // straddling the side plane
-        {{-20, -20, 0}, {20, 20, 20}, true},            // around the whole view
+        {{6, -0.5f, 4}, {7, 0.5f, 5}, false},    // off to the right of a 45-degree half-angle
+        {{4.5f, -0.5f, 4}, {7, 0.5f, 5}, true},  // straddling the side plane
+        {{-20, -20, 0}, {20, 20, 20}, true},     // around the whole view
     };
-    for (const Case& c : cases) EXPECT_EQ(f.intersects_box(c.min, c.max), c.seen) << c.min.x << " " << c.min.z;
-    EXPECT_TRUE(f.intersects_sphere({0, 0, -1.5f}, 3.0f)) << "a lamp behind the camera still lights what is ahead";
+    for (const Case& c : cases)
+        EXPECT_EQ(f.intersects_box(c.min, c.max), c.seen) << c.min.x << " " << c.min.z;
+    EXPECT_TRUE(f.intersects_sphere({0, 0, -1.5f}, 3.0f))
+        << "a lamp behind the camera still lights what is ahead";
     EXPECT_FALSE(f.intersects_sphere({0, 0, -5}, 3.0f));
 }
 
@@ -39,7 +41,8 @@ FrameLight point(Vec3 p, float range, float brightness) {
 
 TEST(Culling, EachObjectGetsTheEightLightsThatReachItMost) {
     std::vector<FrameLight> lights;
-    for (int i = 0; i < 12; ++i) lights.push_back(point({static_cast<float>(i), 0, 0}, 20.0f, 1.0f));  // nearer is stronger
+    for (int i = 0; i < 12; ++i)
+        lights.push_back(point({static_cast<float>(i), 0, 0}, 20.0f, 1.0f));  // nearer is stronger
     lights.push_back(point({0, 0, 0}, 0.5f, 100.0f));  // bright, but its range ends before the box
     FrameLight moon;
     moon.type = FrameLight::Directional;
@@ -49,7 +52,8 @@ TEST(Culling, EachObjectGetsTheEightLightsThatReachItMost) {
     const Vec3 box_min(-3, -0.5f, -0.5f), box_max(-2, 0.5f, 0.5f);
     ASSERT_EQ(choose_lights(lights, box_min, box_max, 0, out), 8);
     EXPECT_EQ(out[0], 13) << "a directional light is always taken first";
-    for (int i = 1; i < 8; ++i) EXPECT_EQ(out[i], i - 1) << "then the nearest point lights, strongest first";
+    for (int i = 1; i < 8; ++i)
+        EXPECT_EQ(out[i], i - 1) << "then the nearest point lights, strongest first";
 
     // Layers the light does not light, and a box no light reaches.
     lights[0].layers = 0;
@@ -69,7 +73,8 @@ TEST(Culling, ASpotLightReachesOnlyWhatIsInItsCone) {
     spot.cos_inner = std::cos(half * 0.8f);
     // The cone meets the floor within 5 tan(20 deg) = 1.8 m of the centre.
     EXPECT_GT(light_influence(spot, {-0.5f, -0.1f, -0.5f}, {0.5f, 0, 0.5f}), 0.0f);
-    EXPECT_GT(light_influence(spot, {1.5f, -0.1f, -0.5f}, {2.5f, 0, 0.5f}), 0.0f) << "a box across the edge";
+    EXPECT_GT(light_influence(spot, {1.5f, -0.1f, -0.5f}, {2.5f, 0, 0.5f}), 0.0f)
+        << "a box across the edge";
     EXPECT_EQ(light_influence(spot, {3.5f, -0.1f, -0.5f}, {4.5f, 0, 0.5f}), 0.0f);
     EXPECT_EQ(light_influence(spot, {-0.5f, 6, -0.5f}, {0.5f, 7, 0.5f}), 0.0f) << "behind the lamp";
 }

@@ -15,13 +15,17 @@ namespace {
 
 using Drawing = RenderTest;
 
-std::string grid(const char* name, const char* mesh, int count, float z, const std::string& extra = "") {
+std::string grid(const char* name, const char* mesh, int count, float z,
+                 const std::string& extra = "") {
     std::string out;
     for (int i = 0; i < count; ++i) {
-        const float x = static_cast<float>(i % 20) * 0.5f - 5.0f, y = static_cast<float>(i / 20) * 0.5f - 3.0f;
-        out += R"(, {"name": ")" + std::string(name) + std::to_string(i) + R"(", "position": [)" + std::to_string(x) +
-               ", " + std::to_string(y) + ", " + std::to_string(z) + R"(], "scale": 0.3, "components": [{"type": "MeshRenderer", "mesh": ")" +
-               mesh + R"(", "color": [)" + std::to_string((i % 7) / 7.0) + R"(, 0.5, 0.5])" + extra + "}]}";
+        const float x = static_cast<float>(i % 20) * 0.5f - 5.0f,
+                    y = static_cast<float>(i / 20) * 0.5f - 3.0f;
+        out += R"(, {"name": ")" + std::string(name) + std::to_string(i) + R"(", "position": [)" +
+               std::to_string(x) + ", " + std::to_string(y) + ", " + std::to_string(z) +
+               R"(], "scale": 0.3, "components": [{"type": "MeshRenderer", "mesh": ")" + mesh +
+               R"(", "color": [)" + std::to_string((i % 7) / 7.0) + R"(, 0.5, 0.5])" + extra +
+               "}]}";
     }
     return out;
 }
@@ -31,17 +35,21 @@ TEST_F(Drawing, RepeatedPropsAreOneInstancedDrawWhateverTheirColoursAndWhatIsBeh
     tex->width = tex->height = 2;
     tex->pixels.assign(16, 200);
     harness().world().assets().put("textures/grey", tex);
-    load(R"({"objects": [{"name": "Camera", "position": [0, 0, -8], "components": [{"type": "Camera"}]})" +
-         grid("Box", "primitives/box", 300, 0) + grid("Ball", "primitives/sphere", 40, 2) +
-         grid("Crate", "primitives/box", 20, 1, R"(, "texture": "textures/grey", "tiling": [2, 2])") +
-         grid("Sheet", "primitives/quad", 10, -1, R"(, "doubleSided": true)") +
-         grid("Behind", "primitives/box", 100, -20) + "]}");
+    load(
+        R"({"objects": [{"name": "Camera", "position": [0, 0, -8], "components": [{"type": "Camera"}]})" +
+        grid("Box", "primitives/box", 300, 0) + grid("Ball", "primitives/sphere", 40, 2) +
+        grid("Crate", "primitives/box", 20, 1,
+             R"(, "texture": "textures/grey", "tiling": [2, 2])") +
+        grid("Sheet", "primitives/quad", 10, -1, R"(, "doubleSided": true)") +
+        grid("Behind", "primitives/box", 100, -20) + "]}");
     frame();
     const RenderStats& s = renderer().stats();
     EXPECT_EQ(s.objects_drawn, 370);
     EXPECT_EQ(s.objects_culled, 100);
     EXPECT_EQ(s.scene_batches, 4) << "boxes, spheres, textured boxes, double-sided quads";
-    EXPECT_EQ(s.triangles, 320 * 12 + 40 * static_cast<long>(make_primitive("sphere")->triangle_count()) + 10 * 2);
+    EXPECT_EQ(
+        s.triangles,
+        320 * 12 + 40 * static_cast<long>(make_primitive("sphere")->triangle_count()) + 10 * 2);
 }
 
 TEST_F(Drawing, TransparentSurfacesBlendBackToFrontOverTheOpaqueOnes) {
@@ -55,7 +63,8 @@ TEST_F(Drawing, TransparentSurfacesBlendBackToFrontOverTheOpaqueOnes) {
             {"type": "MeshRenderer", "mesh": "primitives/quad", "unlit": true, "color": [0, 0, 1]}]}]})");
     auto image = frame();
     // Blue, then green over it, then red over both.
-    EXPECT_TRUE(near(pixel(*image, kWidth / 2, kHeight / 2), {128, 64, 64}, 3)) << pixel(*image, kWidth / 2, kHeight / 2);
+    EXPECT_TRUE(near(pixel(*image, kWidth / 2, kHeight / 2), {128, 64, 64}, 3))
+        << pixel(*image, kWidth / 2, kHeight / 2);
     EXPECT_TRUE(near(pixel(*image, 2, 2), {0, 0, 255}, 1));
 }
 
@@ -72,8 +81,10 @@ TEST_F(Drawing, ImagesAppearUprightAndTileOnMeshesAndOnObjModels) {
     harness().world().assets().put("textures/four", four_colours());
     // The same square as an OBJ model facing +Z in its tool: here it faces forward, seen from +Z.
     std::string error;
-    auto square = parse_obj("v -0.5 -0.5 0\nv 0.5 -0.5 0\nv 0.5 0.5 0\nv -0.5 0.5 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
-                            "f 1/1 2/2 3/3 4/4\n", error);
+    auto square = parse_obj(
+        "v -0.5 -0.5 0\nv 0.5 -0.5 0\nv 0.5 0.5 0\nv -0.5 0.5 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+        "f 1/1 2/2 3/3 4/4\n",
+        error);
     ASSERT_NE(square, nullptr) << error;
     harness().world().assets().put("meshes/square", square);
     struct Case {
@@ -85,29 +96,40 @@ TEST_F(Drawing, ImagesAppearUprightAndTileOnMeshesAndOnObjModels) {
     const Rgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, white{255, 255, 255};
     const Case cases[] = {
         {"primitives/quad", R"("position": [0, 0, -1])", "[1, 1]", red, green, blue, white},
-        {"meshes/square", R"("position": [0, 0, 1], "rotation": [0, 180, 0])", "[1, 1]", red, green, blue, white},
+        {"meshes/square", R"("position": [0, 0, 1], "rotation": [0, 180, 0])", "[1, 1]", red, green,
+         blue, white},
         {"primitives/quad", R"("position": [0, 0, -1])", "[2, 2]", white, blue, green, red},
         {"primitives/quad", R"("position": [0, 0, -1])", "[-1, 1]", green, red, white, blue},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.mesh) + " " + c.tiling);
-        load(std::string(R"({"objects": [
-            {"name": "Camera", )") + c.camera + R"(, "components": [{"type": "Camera", "orthographic": true, "orthographicSize": 0.5}]},
-            {"name": "Square", "components": [{"type": "MeshRenderer", "mesh": ")" + c.mesh +
-             R"(", "texture": "textures/four", "unlit": true, "tiling": )" + c.tiling + "}]}]}");
+        load(
+            std::string(R"({"objects": [
+            {"name": "Camera", )") +
+            c.camera +
+            R"(, "components": [{"type": "Camera", "orthographic": true, "orthographicSize": 0.5}]},
+            {"name": "Square", "components": [{"type": "MeshRenderer", "mesh": ")" +
+            c.mesh + R"(", "texture": "textures/four", "unlit": true, "tiling": )" + c.tiling +
+            "}]}]}");
         auto image = frame();
-        // The square fills the view's height; the samples are at texel centres for tilings of 1 and 2.
+        // The square fills the view's height; the samples are at texel centres for tilings of 1
+        // and 2.
         const int cx = kWidth / 2, cy = kHeight / 2, q = kHeight / 8;
-        EXPECT_TRUE(near(pixel(*image, cx - q, cy - q), c.top_left, 1)) << pixel(*image, cx - q, cy - q);
-        EXPECT_TRUE(near(pixel(*image, cx + q, cy - q), c.top_right, 1)) << pixel(*image, cx + q, cy - q);
-        EXPECT_TRUE(near(pixel(*image, cx - q, cy + q), c.bottom_left, 1)) << pixel(*image, cx - q, cy + q);
-        EXPECT_TRUE(near(pixel(*image, cx + q, cy + q), c.bottom_right, 1)) << pixel(*image, cx + q, cy + q);
+        EXPECT_TRUE(near(pixel(*image, cx - q, cy - q), c.top_left, 1))
+            << pixel(*image, cx - q, cy - q);
+        EXPECT_TRUE(near(pixel(*image, cx + q, cy - q), c.top_right, 1))
+            << pixel(*image, cx + q, cy - q);
+        EXPECT_TRUE(near(pixel(*image, cx - q, cy + q), c.bottom_left, 1))
+            << pixel(*image, cx - q, cy + q);
+        EXPECT_TRUE(near(pixel(*image, cx + q, cy + q), c.bottom_right, 1))
+            << pixel(*image, cx + q, cy + q);
     }
 }
 
 TEST_F(Drawing, TheOverlayDrawsLastWithPlainTexturedAndCoverageTriangles) {
     harness().world().assets().put("textures/four", four_colours());
-    load(R"({"objects": [{"name": "Camera", "components": [{"type": "Camera", "background": "#000000"}]}]})");
+    load(
+        R"({"objects": [{"name": "Camera", "components": [{"type": "Camera", "background": "#000000"}]}]})");
     auto& overlay = world().service<OverlayLayer>();
     auto four = world().assets().load<Texture>("textures/four");
     overlay.add_quad(nullptr, {0, 0}, {20, 20}, {0, 0}, {1, 1}, Color{1, 1, 0, 1});
@@ -116,7 +138,8 @@ TEST_F(Drawing, TheOverlayDrawsLastWithPlainTexturedAndCoverageTriangles) {
     auto image = frame();
     const int bottom = kHeight - 5, top = kHeight - 15;  // rows from the top
     EXPECT_TRUE(near(pixel(*image, 10, bottom), {255, 255, 0}, 0));
-    EXPECT_TRUE(near(pixel(*image, 45, top), {255, 0, 0}, 0)) << "the image's top left at the quad's top left";
+    EXPECT_TRUE(near(pixel(*image, 45, top), {255, 0, 0}, 0))
+        << "the image's top left at the quad's top left";
     EXPECT_TRUE(near(pixel(*image, 55, bottom), {255, 255, 255}, 0));
     // Coverage is the red channel: full over red and white texels, none over green and blue.
     EXPECT_TRUE(near(pixel(*image, 85, top), {0, 128, 128}, 2)) << pixel(*image, 85, top);
@@ -135,7 +158,8 @@ TEST_F(Drawing, ACameraDrawsOnlyTheLayersInItsMask) {
 }
 
 TEST_F(Drawing, TheFrameTimeReadoutShowsInTheTopLeftCornerOnlyWhenAsked) {
-    load(R"({"objects": [{"name": "Camera", "components": [{"type": "Camera", "background": "#000000"}]}]})");
+    load(
+        R"({"objects": [{"name": "Camera", "components": [{"type": "Camera", "background": "#000000"}]}]})");
     const auto lit_in_corner = [&](const Texture& image) {
         int lit = 0;
         for (int y = 0; y < 20; ++y)
@@ -154,7 +178,8 @@ TEST_F(Drawing, AntialiasingSoftensEdgesAndKeepsTheBlurWorking) {
         {"name": "Tilted", "rotation": [0, 0, 20], "components": [{"type": "MeshRenderer", "mesh": "primitives/quad", "unlit": true}]}]})");
     const auto greys = [](const Texture& image) {
         int n = 0;
-        for (size_t i = 0; i < image.pixels.size(); i += 4) n += image.pixels[i] > 20 && image.pixels[i] < 235;
+        for (size_t i = 0; i < image.pixels.size(); i += 4)
+            n += image.pixels[i] > 20 && image.pixels[i] < 235;
         return n;
     };
     EXPECT_EQ(greys(*frame()), 0) << "without it every pixel is in or out";
@@ -174,12 +199,14 @@ TEST_F(Drawing, TheDepthPrePassChangesNoPixel) {
     renderer().set_depth_prepass(false);
     auto without = frame();
     int worst = 0;
-    for (size_t i = 0; i < with->pixels.size(); ++i) worst = std::max(worst, std::abs(with->pixels[i] - without->pixels[i]));
+    for (size_t i = 0; i < with->pixels.size(); ++i)
+        worst = std::max(worst, std::abs(with->pixels[i] - without->pixels[i]));
     EXPECT_LE(worst, 1) << "both passes must reach the same depths, or surfaces drop out";
 }
 
 TEST_F(Drawing, TheFrameFollowsTheScreenSizeAndTheCameraItsAspect) {
-    load(R"({"objects": [{"name": "Camera", "position": [0, 0, -3], "components": [{"type": "Camera", "background": "#000000"}]},
+    load(
+        R"({"objects": [{"name": "Camera", "position": [0, 0, -3], "components": [{"type": "Camera", "background": "#000000"}]},
         {"name": "Ball", "components": [{"type": "MeshRenderer", "mesh": "primitives/sphere", "unlit": true}]}]})");
     world().service<Screen>().set_size(60, 120);
     auto tall = frame();

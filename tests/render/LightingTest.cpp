@@ -12,9 +12,10 @@ namespace {
 
 using Lighting = RenderTest;
 
-std::string scene(const std::string& objects, const std::string& settings = R"("ambient": [0.1, 0.1, 0.1])") {
-    return R"({"objects": [{"name": "Settings", "components": [{"type": "RenderSettings", )" + settings + "}]}, " +
-           objects + "]}";
+std::string scene(const std::string& objects,
+                  const std::string& settings = R"("ambient": [0.1, 0.1, 0.1])") {
+    return R"({"objects": [{"name": "Settings", "components": [{"type": "RenderSettings", )" +
+           settings + "}]}, " + objects + "]}";
 }
 
 // A red box 3 m in front of the camera, lit by a lamp between them.
@@ -32,7 +33,8 @@ TEST_F(Lighting, ALitRedBoxInFrontOfTheCameraAndALampThatFlickers) {
     EXPECT_EQ(renderer().stats().objects_drawn, 1);
     EXPECT_EQ(renderer().stats().lights, 1);
 
-    // The flicker: the next frame already shows the new intensity; at 0 only the ambient light is left.
+    // The flicker: the next frame already shows the new intensity; at 0 only the ambient light is
+    // left.
     harness().get<Light>("Lamp")->intensity = 0.0f;
     const Rgb dark = pixel(*frame(), kWidth / 2, kHeight / 2);
     EXPECT_NEAR(dark.r, 0.8 * 0.1 * 255, 3) << dark;
@@ -52,8 +54,10 @@ TEST_F(Lighting, BackFacesAreNotDrawnSoTheWindingHolds) {
         {"name": "Cloth", "position": [0, 0, 1.5], "rotation": [0, 180, 0], "components": [
             {"type": "MeshRenderer", "mesh": "primitives/quad", "unlit": true, "color": "#0000ff", "doubleSided": true}]})"));
     auto image = frame();
-    EXPECT_TRUE(near(pixel(*image, kWidth / 2, kHeight / 2), {0, 255, 0}, 1)) << "a quad's front faces -Z";
-    EXPECT_TRUE(near(pixel(*image, kWidth / 2 + 25, kHeight / 2), {0, 0, 255}, 1)) << "a double-sided one shows its back";
+    EXPECT_TRUE(near(pixel(*image, kWidth / 2, kHeight / 2), {0, 255, 0}, 1))
+        << "a quad's front faces -Z";
+    EXPECT_TRUE(near(pixel(*image, kWidth / 2 + 25, kHeight / 2), {0, 0, 255}, 1))
+        << "a double-sided one shows its back";
     EXPECT_TRUE(near(pixel(*image, 3, 3), {0, 0, 0}, 0)) << "the box around the camera is culled";
 }
 
@@ -63,13 +67,14 @@ TEST_F(Lighting, OutsideASpotLightsConeTheFloorStaysDark) {
         {"name": "Moonbeam", "position": [0, 5, 0], "rotation": [90, 0, 0], "components": [
             {"type": "Light", "kind": "Spot", "color": "#ffffff", "intensity": 1.5, "range": 12, "spotAngle": 40, "spotSoftness": 0.1}]},
         {"name": "Floor", "scale": [20, 1, 20], "components": [{"type": "MeshRenderer", "mesh": "primitives/plane", "color": "#ffffff", "shininess": 0}]})",
-                     R"("ambient": [0.05, 0.05, 0.05])"));
+               R"("ambient": [0.05, 0.05, 0.05])"));
     auto image = frame();
-    const Vec2 centre = on_screen({0, 0, 0}), edge_in = on_screen({1.4f, 0, 0}), outside = on_screen({3.0f, 0, 0}),
-               far_out = on_screen({-5.0f, 0, 3.0f});
+    const Vec2 centre = on_screen({0, 0, 0}), edge_in = on_screen({1.4f, 0, 0}),
+               outside = on_screen({3.0f, 0, 0}), far_out = on_screen({-5.0f, 0, 3.0f});
     const Rgb c = pixel(*image, int(centre.x), int(centre.y));
     EXPECT_GT(c.r, 200) << c;
-    EXPECT_GT(pixel(*image, int(edge_in.x), int(edge_in.y)).r, 120) << "inside, near the edge of the cone";
+    EXPECT_GT(pixel(*image, int(edge_in.x), int(edge_in.y)).r, 120)
+        << "inside, near the edge of the cone";
     for (Vec2 p : {outside, far_out}) {
         const Rgb o = pixel(*image, int(p.x), int(p.y));
         EXPECT_NEAR(o.r, 0.05 * 255, 2) << "only the ambient light outside the cone: " << o;
@@ -87,9 +92,12 @@ TEST_F(Lighting, FogTowardsFarObjectsFollowsItsMode) {
         Fog fog;
     };
     const Case cases[] = {
-        {R"("fogMode": "Linear", "fogColor": "#0000ff", "fogStart": 2, "fogEnd": 25)", {FogMode::Linear, {}, 2, 25, 0}},
-        {R"("fogMode": "Exponential", "fogColor": "#0000ff", "fogDensity": 0.08)", {FogMode::Exponential, {}, 0, 0, 0.08f}},
-        {R"("fogMode": "ExponentialSquared", "fogColor": "#0000ff", "fogDensity": 0.06)", {FogMode::ExponentialSquared, {}, 0, 0, 0.06f}},
+        {R"("fogMode": "Linear", "fogColor": "#0000ff", "fogStart": 2, "fogEnd": 25)",
+         {FogMode::Linear, {}, 2, 25, 0}},
+        {R"("fogMode": "Exponential", "fogColor": "#0000ff", "fogDensity": 0.08)",
+         {FogMode::Exponential, {}, 0, 0, 0.08f}},
+        {R"("fogMode": "ExponentialSquared", "fogColor": "#0000ff", "fogDensity": 0.06)",
+         {FogMode::ExponentialSquared, {}, 0, 0, 0.06f}},
         {R"("fogMode": "None", "fogColor": "#0000ff")", {FogMode::None, {}, 0, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -117,7 +125,7 @@ TEST_F(Lighting, AFogZoneChangesTheAirWhileTheCameraIsInsideIt) {
             {"type": "MeshRenderer", "mesh": "primitives/quad", "unlit": true}]},
         {"name": "GasRoom", "position": [0, 0, 0], "scale": [4, 4, 4], "components": [
             {"type": "FogZone", "fogMode": "Exponential", "fogColor": "#00ff00", "fogDensity": 0.3, "blend": 1}]})",
-                     R"("fogMode": "Linear", "fogColor": "#0000ff", "fogStart": 0, "fogEnd": 20)"));
+               R"("fogMode": "Linear", "fogColor": "#0000ff", "fogStart": 0, "fogEnd": 20)"));
     const auto seen = [&] { return pixel(*frame(), kWidth / 2, kHeight / 2); };
     const Rgb inside = seen();  // 2 m from every face: wholly inside
     EXPECT_GT(inside.g, 240) << inside;
@@ -127,7 +135,8 @@ TEST_F(Lighting, AFogZoneChangesTheAirWhileTheCameraIsInsideIt) {
     EXPECT_NEAR(outside.r, 255 * (20 - 15) / 20.0, 4) << outside;
     EXPECT_GT(outside.b, 250) << outside;
     EXPECT_EQ(outside.g, outside.r);
-    harness().find("Camera")->set_position({0, 0, -1.5f});  // half a metre inside the edge: half each
+    harness().find("Camera")->set_position(
+        {0, 0, -1.5f});  // half a metre inside the edge: half each
     const Rgb edge = seen();
     EXPECT_GT(edge.g, 60) << edge;
     EXPECT_GT(edge.b, 60) << edge;

@@ -39,7 +39,8 @@ TEST(ObjFiles, PolygonsBecomeTrianglesMirroredIntoTheWorldWithTheirPictureKept) 
     EXPECT_EQ(m->uvs[0], Vec2(0, 1));
     EXPECT_EQ(m->uvs[2], Vec2(1, 0));
     // The face keeps pointing where its normal says: out along +Z, in this world's winding.
-    const Vec3 a = m->positions[m->indices[0]], b = m->positions[m->indices[1]], c = m->positions[m->indices[2]];
+    const Vec3 a = m->positions[m->indices[0]], b = m->positions[m->indices[1]],
+               c = m->positions[m->indices[2]];
     EXPECT_GT(glm::dot(glm::cross(c - a, b - a), Vec3(0, 0, 1)), 0.0f);
     EXPECT_EQ(m->bounds_min, Vec3(-0.5f, -0.5f, 0.0f));
 }

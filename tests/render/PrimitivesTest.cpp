@@ -18,7 +18,8 @@ constexpr float kPi = 3.14159265f;
 float signed_volume(const Mesh& m) {
     float v = 0.0f;
     for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
-        const Vec3 a = m.positions[m.indices[t]], b = m.positions[m.indices[t + 1]], c = m.positions[m.indices[t + 2]];
+        const Vec3 a = m.positions[m.indices[t]], b = m.positions[m.indices[t + 1]],
+                   c = m.positions[m.indices[t + 2]];
         v += glm::dot(a, glm::cross(c, b)) / 6.0f;
     }
     return v;
@@ -29,7 +30,8 @@ int misoriented(const Mesh& m) {
     int bad = 0;
     for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
         const uint32_t a = m.indices[t], b = m.indices[t + 1], c = m.indices[t + 2];
-        const Vec3 face = glm::cross(m.positions[c] - m.positions[a], m.positions[b] - m.positions[a]);
+        const Vec3 face =
+            glm::cross(m.positions[c] - m.positions[a], m.positions[b] - m.positions[a]);
         if (glm::dot(face, m.normals[a] + m.normals[b] + m.normals[c]) < 0.0f) ++bad;
     }
     return bad;
@@ -93,11 +95,13 @@ TEST(Primitives, EveryShapeIsUnitSizedClosedAndWindsOutwards) {
         EXPECT_NEAR(size.x, c.size.x, 1e-3f);
         EXPECT_NEAR(size.y, c.size.y, 1e-3f);
         EXPECT_NEAR(size.z, c.size.z, 1e-3f);
-        EXPECT_NEAR(glm::length(m->bounds_min + m->bounds_max), 0.0f, 1e-3f) << "centred on the origin";
+        EXPECT_NEAR(glm::length(m->bounds_min + m->bounds_max), 0.0f, 1e-3f)
+            << "centred on the origin";
         EXPECT_EQ(misoriented(*m), 0);
         if (c.volume > 0.0f) {
             EXPECT_EQ(open_edges(*m), 0);
-            EXPECT_NEAR(signed_volume(*m), c.volume, c.volume * 0.05f) << "facets cut a little off round shapes";
+            EXPECT_NEAR(signed_volume(*m), c.volume, c.volume * 0.05f)
+                << "facets cut a little off round shapes";
         }
     }
 }
@@ -110,8 +114,10 @@ TEST(Primitives, FlatShapesFaceTheirDocumentedWay) {
 }
 
 TEST(Primitives, StairsTakeAStepCountAndBadNamesAreReported) {
-    EXPECT_GT(make_primitive("stairs12")->triangle_count(), make_primitive("stairs")->triangle_count());
-    for (const char* bad : {"stairs0", "stairsx", "stairs-2", "cube", ""}) EXPECT_EQ(make_primitive(bad), nullptr) << bad;
+    EXPECT_GT(make_primitive("stairs12")->triangle_count(),
+              make_primitive("stairs")->triangle_count());
+    for (const char* bad : {"stairs0", "stairsx", "stairs-2", "cube", ""})
+        EXPECT_EQ(make_primitive(bad), nullptr) << bad;
 
     Harness h;
     std::string error;

@@ -23,7 +23,7 @@ struct Rgb {
 };
 
 Rgb pixel(const Texture& image, int x, int y);  // x from the left, y from the top
-int brightness(Rgb c);                         // the sum of the channels
+int brightness(Rgb c);                          // the sum of the channels
 bool near(Rgb a, Rgb b, int tolerance);
 
 class RenderTest : public ::testing::Test {
@@ -55,7 +55,7 @@ private:
 
 // Compares with a PNG under tests/fixtures/render/golden; per channel up to `tolerance`, with at
 // most `max_bad` of the pixels off. LD_UPDATE_GOLDEN=1 writes the image instead.
-::testing::AssertionResult matches_golden(const Texture& image, const std::string& name, int tolerance = 6,
-                                          double max_bad = 0.002);
+::testing::AssertionResult matches_golden(const Texture& image, const std::string& name,
+                                          int tolerance = 6, double max_bad = 0.002);
 
 }  // namespace ld::test

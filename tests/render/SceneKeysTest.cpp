@@ -66,7 +66,8 @@ TEST(RenderSceneKeys, AMissingMeshOrTextureIsReportedAndTheObjectStaysInert) {
     EXPECT_EQ(h.issues()[0].file, "house.json");
     EXPECT_EQ(h.issues()[0].object, "Chair");
     EXPECT_EQ(h.issues()[0].field, "MeshRenderer.mesh");
-    EXPECT_NE(h.issues()[0].message.find("meshes/chair.obj"), std::string::npos) << h.issues()[0].message;
+    EXPECT_NE(h.issues()[0].message.find("meshes/chair.obj"), std::string::npos)
+        << h.issues()[0].message;
     EXPECT_EQ(h.issues()[1].field, "MeshRenderer.texture");
     EXPECT_EQ(h.get<MeshRenderer>("Chair")->mesh, nullptr);
     EXPECT_NE(h.get<MeshRenderer>("Table")->mesh, nullptr);

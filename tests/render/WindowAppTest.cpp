@@ -94,7 +94,8 @@ TEST_F(WindowApp, ASceneGetsTheResolutionItAsksForUnlessTheSizeWasGiven) {
     std::ofstream(dir.path() + "/scenes/ask.json") << R"({"objects": [
         {"name": "Camera", "components": [{"type": "Camera"}]},
         {"name": "Quality", "components": [{"type": "AskResolution", "width": 120, "height": 75}]}]})";
-    std::ofstream(dir.path() + "/build.json") << R"({"scenes": [{"name": "ask", "file": "scenes/ask.json"}]})";
+    std::ofstream(dir.path() + "/build.json")
+        << R"({"scenes": [{"name": "ask", "file": "scenes/ask.json"}]})";
     const std::string file = dir.path() + "/ask.png";
     AppOptions o = screenshot_of("ask", file);
     o.content_dir = dir.path();

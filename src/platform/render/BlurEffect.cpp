@@ -14,7 +14,8 @@ int BlurEffect::passes_for(float iterations) {
 
 LD_COMPONENT(BlurEffect, c) {
     c.help("A full-screen blur on its object's camera; passes = iterations rounded up");
-    c.field("iterations", &BlurEffect::iterations, "Strength: one pass per started unit, none at 0 or below");
+    c.field("iterations", &BlurEffect::iterations,
+            "Strength: one pass per started unit, none at 0 or below");
     c.field("spread", &BlurEffect::spread, "How much wider each further pass reaches");
 }
 

@@ -19,7 +19,8 @@ float Camera::aspect() const {
 
 Mat4 Camera::view_matrix() const {
     // World axes are +X right, +Y up, +Z forward; GL looks down -Z, so the view flips Z.
-    const Mat4 world_from_camera = glm::translate(Mat4(1.0f), object().position()) * glm::mat4_cast(object().rotation());
+    const Mat4 world_from_camera =
+        glm::translate(Mat4(1.0f), object().position()) * glm::mat4_cast(object().rotation());
     return glm::scale(Mat4(1.0f), Vec3(1.0f, 1.0f, -1.0f)) * glm::inverse(world_from_camera);
 }
 
@@ -32,9 +33,10 @@ Mat4 Camera::projection_matrix() const {
     const bool bad_size = orthographic && !(size > 0.0f);
     if (bad_range || bad_fov || bad_size) {
         const char* field = bad_range ? "near/far" : bad_fov ? "fieldOfView" : "orthographicSize";
-        log_warn_once("camera:" + object().path() + field, "camera \"", object().path(), "\": ", field,
-                      " cannot make a view (near ", near_plane, ", far ", far_plane, ", fieldOfView ", field_of_view,
-                      ", orthographicSize ", orthographic_size, "); drawing with the nearest usable values");
+        log_warn_once("camera:" + object().path() + field, "camera \"", object().path(),
+                      "\": ", field, " cannot make a view (near ", near_plane, ", far ", far_plane,
+                      ", fieldOfView ", field_of_view, ", orthographicSize ", orthographic_size,
+                      "); drawing with the nearest usable values");
         if (!(n > 0.0f)) n = 0.01f;
         if (!(f > n)) f = n + 1000.0f;
         fov = std::clamp(std::isfinite(fov) ? fov : 60.0f, 0.01f, 179.9f);
@@ -59,14 +61,17 @@ Camera* Camera::main(World& world) {
 }
 
 // The tracker reports switches between cameras; it exists once any camera has been enabled.
-void Camera::on_enable() { world().service<CameraTracker>(); }
+void Camera::on_enable() {
+    world().service<CameraTracker>();
+}
 void Camera::on_disable() {}
 
 LD_COMPONENT(Camera, c) {
     c.help("A view into the scene; the enabled camera of highest depth draws");
     c.field("fieldOfView", &Camera::field_of_view, "Vertical field of view in degrees");
     c.field("orthographic", &Camera::orthographic, "Parallel projection instead of perspective");
-    c.field("orthographicSize", &Camera::orthographic_size, "Half the height of an orthographic view");
+    c.field("orthographicSize", &Camera::orthographic_size,
+            "Half the height of an orthographic view");
     c.field("near", &Camera::near_plane, "Nearest distance drawn");
     c.field("far", &Camera::far_plane, "Farthest distance drawn");
     c.field("depth", &Camera::depth, "Of the enabled cameras, the one of highest depth draws");

@@ -21,7 +21,8 @@ Frustum::Frustum(const Mat4& m) {
 bool Frustum::intersects_box(Vec3 min, Vec3 max) const {
     for (const Vec4& pl : planes_) {
         // The box's corner furthest along the plane's normal.
-        const Vec3 far(pl.x >= 0 ? max.x : min.x, pl.y >= 0 ? max.y : min.y, pl.z >= 0 ? max.z : min.z);
+        const Vec3 far(pl.x >= 0 ? max.x : min.x, pl.y >= 0 ? max.y : min.y,
+                       pl.z >= 0 ? max.z : min.z);
         if (glm::dot(Vec3(pl), far) + pl.w < 0.0f) return false;
     }
     return true;
@@ -35,7 +36,9 @@ bool Frustum::intersects_sphere(Vec3 c, float r) const {
 
 namespace {
 
-float luminance(Vec3 c) { return 0.2126f * c.x + 0.7152f * c.y + 0.0722f * c.z; }
+float luminance(Vec3 c) {
+    return 0.2126f * c.x + 0.7152f * c.y + 0.0722f * c.z;
+}
 
 // Conservative: false only when the sphere lies wholly outside the cone.
 bool sphere_in_cone(const FrameLight& l, Vec3 centre, float radius) {

@@ -20,8 +20,12 @@ float FogZone::weight(Vec3 point) const {
     return std::min(depth / blend, 1.0f);
 }
 
-void FogZone::on_enable() { world().service<RenderScene>().add(*this); }
-void FogZone::on_disable() { world().service<RenderScene>().remove(*this); }
+void FogZone::on_enable() {
+    world().service<RenderScene>().add(*this);
+}
+void FogZone::on_disable() {
+    world().service<RenderScene>().remove(*this);
+}
 
 LD_COMPONENT(FogZone, c) {
     c.help("A box of its own fog and ambient light, in force while the camera is inside");
@@ -30,7 +34,8 @@ LD_COMPONENT(FogZone, c) {
     c.field("fogStart", &FogZone::fog_start, "Linear fog: distance where it begins");
     c.field("fogEnd", &FogZone::fog_end, "Linear fog: distance where it hides everything");
     c.field("fogDensity", &FogZone::fog_density, "Exponential fog: thickness per metre");
-    c.field("overrideAmbient", &FogZone::override_ambient, "Replace the scene's ambient light inside");
+    c.field("overrideAmbient", &FogZone::override_ambient,
+            "Replace the scene's ambient light inside");
     c.field("ambient", &FogZone::ambient, "The zone's ambient light, when overriding");
     c.field("blend", &FogZone::blend, "Metres inside the edge over which the zone takes over");
     c.field("priority", &FogZone::priority, "Of overlapping zones, the highest counts");

@@ -13,11 +13,11 @@ bool g_loaded = false;
 bool load_gl(void* (*get)(const char* name), std::string* error) {
     g_loaded = false;
     GlApi table;
-#define LD_GL_LOAD(type, name)                                                \
-    table.name = reinterpret_cast<type>(get("gl" #name));                     \
-    if (!table.name) {                                                        \
-        if (error) *error = "the GL driver lacks gl" #name;                   \
-        return false;                                                         \
+#define LD_GL_LOAD(type, name)                              \
+    table.name = reinterpret_cast<type>(get("gl" #name));   \
+    if (!table.name) {                                      \
+        if (error) *error = "the GL driver lacks gl" #name; \
+        return false;                                       \
     }
     LD_GL_FUNCTIONS(LD_GL_LOAD)
 #undef LD_GL_LOAD
@@ -26,8 +26,12 @@ bool load_gl(void* (*get)(const char* name), std::string* error) {
     return true;
 }
 
-void unload_gl() noexcept { g_loaded = false; }
+void unload_gl() noexcept {
+    g_loaded = false;
+}
 
-bool gl_loaded() noexcept { return g_loaded; }
+bool gl_loaded() noexcept {
+    return g_loaded;
+}
 
 }  // namespace ld

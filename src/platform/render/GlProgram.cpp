@@ -30,7 +30,8 @@ GlProgram::~GlProgram() {
     if (id_ && gl_loaded()) gl.DeleteProgram(id_);
 }
 
-bool GlProgram::build(const char* name, const char* vertex, const char* fragment, std::string& error) {
+bool GlProgram::build(const char* name, const char* vertex, const char* fragment,
+                      std::string& error) {
     std::string log;
     const GLuint vs = compile(GL_VERTEX_SHADER, vertex, log);
     if (!vs) {
@@ -64,8 +65,12 @@ bool GlProgram::build(const char* name, const char* vertex, const char* fragment
     return true;
 }
 
-GLint GlProgram::uniform(const char* name) const { return gl.GetUniformLocation(id_, name); }
+GLint GlProgram::uniform(const char* name) const {
+    return gl.GetUniformLocation(id_, name);
+}
 
-void GlProgram::use() const { gl.UseProgram(id_); }
+void GlProgram::use() const {
+    gl.UseProgram(id_);
+}
 
 }  // namespace ld

@@ -46,7 +46,8 @@ std::unique_ptr<GlWindow> GlWindow::open(const GlWindowOptions& o, std::string& 
     if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
     if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+    w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  o.width, o.height, flags);
     if (!w->window_) {
         error = std::string("no window: ") + SDL_GetError();
         return nullptr;
@@ -58,9 +59,12 @@ std::unique_ptr<GlWindow> GlWindow::open(const GlWindowOptions& o, std::string& 
     }
     ++g_open_windows;
     if (!load_gl(&SDL_GL_GetProcAddress, &error)) return nullptr;
-    if (const GLubyte* r = gl.GetString(GL_RENDERER)) w->gl_renderer_ = reinterpret_cast<const char*>(r);
-    if (o.vsync) w->vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
-    else SDL_GL_SetSwapInterval(0);
+    if (const GLubyte* r = gl.GetString(GL_RENDERER))
+        w->gl_renderer_ = reinterpret_cast<const char*>(r);
+    if (o.vsync)
+        w->vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+    else
+        SDL_GL_SetSwapInterval(0);
     // Offscreen surfaces accept a swap interval but never wait on a display.
     if (w->driver_ == "offscreen" || w->driver_ == "dummy") w->vsync_ = false;
     return w;
@@ -73,15 +77,22 @@ GlWindow::~GlWindow() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void GlWindow::drawable_size(int& width, int& height) const { SDL_GL_GetDrawableSize(window_, &width, &height); }
+void GlWindow::drawable_size(int& width, int& height) const {
+    SDL_GL_GetDrawableSize(window_, &width, &height);
+}
 
-void GlWindow::swap() { SDL_GL_SwapWindow(window_); }
+void GlWindow::swap() {
+    SDL_GL_SwapWindow(window_);
+}
 
-void GlWindow::make_current() { SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)); }
+void GlWindow::make_current() {
+    SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+}
 
 int GlWindow::refresh_rate() const {
     SDL_DisplayMode mode;
-    if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+    if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
+        return mode.refresh_rate;
     return 60;
 }
 

@@ -29,9 +29,12 @@ GpuCache::~GpuCache() {
 
 void point_instance_attributes(GLintptr offset) {
     const GLsizei stride = sizeof(InstanceData);
-    auto at = [offset](size_t field) { return reinterpret_cast<const void*>(offset + static_cast<GLintptr>(field)); };
+    auto at = [offset](size_t field) {
+        return reinterpret_cast<const void*>(offset + static_cast<GLintptr>(field));
+    };
     for (GLuint c = 0; c < 4; ++c)
-        gl.VertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceData, model) + c * 16));
+        gl.VertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride,
+                               at(offsetof(InstanceData, model) + c * 16));
     gl.VertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceData, color)));
     gl.VertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceData, emission)));
     gl.VertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceData, tiling)));
@@ -44,8 +47,8 @@ void GpuCache::upload(GpuMesh& g, const Mesh& m, GLuint instance_buffer) {
     for (uint32_t i : m.indices)
         if (i >= n) {
             g.valid = false;
-            log_warn_once("mesh-indices:" + m.name(), "mesh \"", m.name(), "\": an index points past its ", n,
-                          " vertices; it is not drawn");
+            log_warn_once("mesh-indices:" + m.name(), "mesh \"", m.name(),
+                          "\": an index points past its ", n, " vertices; it is not drawn");
             return;
         }
     if (m.normals.size() != n || m.uvs.size() != n)
@@ -55,7 +58,8 @@ void GpuCache::upload(GpuMesh& g, const Mesh& m, GLuint instance_buffer) {
     for (size_t i = 0; i < n; ++i) {
         float* v = &data[i * 8];
         v[0] = m.positions[i].x, v[1] = m.positions[i].y, v[2] = m.positions[i].z;
-        if (i < m.normals.size()) v[3] = m.normals[i].x, v[4] = m.normals[i].y, v[5] = m.normals[i].z;
+        if (i < m.normals.size())
+            v[3] = m.normals[i].x, v[4] = m.normals[i].y, v[5] = m.normals[i].z;
         if (i < m.uvs.size()) v[6] = m.uvs[i].x, v[7] = m.uvs[i].y;
     }
     if (!g.vao) {
@@ -65,17 +69,21 @@ void GpuCache::upload(GpuMesh& g, const Mesh& m, GLuint instance_buffer) {
     }
     gl.BindVertexArray(g.vao);
     gl.BindBuffer(GL_ARRAY_BUFFER, g.vertices);
-    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)),
+                  data.data(), GL_STATIC_DRAW);
     const GLsizei stride = 8 * sizeof(float);
     gl.EnableVertexAttribArray(0);
     gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     gl.EnableVertexAttribArray(1);
-    gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
+    gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                           reinterpret_cast<const void*>(3 * sizeof(float)));
     gl.EnableVertexAttribArray(2);
-    gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
+    gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                           reinterpret_cast<const void*>(6 * sizeof(float)));
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indices);
-    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)),
-                  m.indices.data(), GL_STATIC_DRAW);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER,
+                  static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)), m.indices.data(),
+                  GL_STATIC_DRAW);
     gl.BindBuffer(GL_ARRAY_BUFFER, instance_buffer);
     for (GLuint a = 3; a <= 10; ++a) {
         gl.EnableVertexAttribArray(a);
@@ -104,8 +112,9 @@ GLuint GpuCache::texture(const std::shared_ptr<const Texture>& t) {
     g.version = t->version;
     const size_t expected = static_cast<size_t>(t->width) * static_cast<size_t>(t->height) * 4;
     if (t->width <= 0 || t->height <= 0 || t->pixels.size() != expected) {
-        log_warn_once("texture-size:" + t->name(), "texture \"", t->name(), "\": its pixels do not match its size ",
-                      t->width, "x", t->height, "; drawn plain");
+        log_warn_once("texture-size:" + t->name(), "texture \"", t->name(),
+                      "\": its pixels do not match its size ", t->width, "x", t->height,
+                      "; drawn plain");
         if (g.id) gl.DeleteTextures(1, &g.id);
         g.id = 0;
         return white_;
@@ -113,7 +122,8 @@ GLuint GpuCache::texture(const std::shared_ptr<const Texture>& t) {
     if (!g.id) gl.GenTextures(1, &g.id);
     gl.BindTexture(GL_TEXTURE_2D, g.id);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels.data());
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                  t->pixels.data());
     const GLint wrap = t->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);

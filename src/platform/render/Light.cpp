@@ -6,19 +6,27 @@
 
 namespace ld {
 
-Vec3 Light::direction() const { return object().forward(); }
+Vec3 Light::direction() const {
+    return object().forward();
+}
 
-void Light::on_enable() { world().service<RenderScene>().add(*this); }
-void Light::on_disable() { world().service<RenderScene>().remove(*this); }
+void Light::on_enable() {
+    world().service<RenderScene>().add(*this);
+}
+void Light::on_disable() {
+    world().service<RenderScene>().remove(*this);
+}
 
 LD_COMPONENT(Light, c) {
-    c.help("A light: directional (the moon), point (a lamp) or spot (a torch, a window's moonlight)");
+    c.help(
+        "A light: directional (the moon), point (a lamp) or spot (a torch, a window's moonlight)");
     c.field("kind", &Light::type, "Directional, Point or Spot (\"type\" names the component)");
     c.field("color", &Light::color, "Colour of the light");
     c.field("intensity", &Light::intensity, "Brightness; change it every frame for a flicker");
     c.field("range", &Light::range, "Point and spot: distance at which the light has faded out");
     c.field("spotAngle", &Light::spot_angle, "Spot: the whole cone's angle in degrees");
-    c.field("spotSoftness", &Light::spot_softness, "Spot: 0 a hard edge to 1 fading from the centre");
+    c.field("spotSoftness", &Light::spot_softness,
+            "Spot: 0 a hard edge to 1 fading from the centre");
     c.field("cullingMask", &Light::culling_mask, "Layers this light lights");
 }
 

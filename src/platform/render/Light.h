@@ -17,9 +17,9 @@ public:
     LightType type = LightType::Point;
     Color color{1.0f, 0.95f, 0.85f, 1.0f};
     float intensity = 1.0f;
-    float range = 10.0f;        // point and spot: the light fades to nothing at this distance
-    float spot_angle = 45.0f;   // spot: the whole cone's angle in degrees
-    float spot_softness = 0.2f; // spot: 0 a hard edge .. 1 fading from the centre
+    float range = 10.0f;         // point and spot: the light fades to nothing at this distance
+    float spot_angle = 45.0f;    // spot: the whole cone's angle in degrees
+    float spot_softness = 0.2f;  // spot: 0 a hard edge .. 1 fading from the centre
     LayerMask culling_mask = LayerMask::everything();  // the layers it lights
 
     Vec3 direction() const;

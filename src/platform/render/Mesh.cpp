@@ -26,8 +26,9 @@ std::shared_ptr<Mesh> Mesh::load_asset(Assets& assets, std::string_view name, st
     constexpr std::string_view prefix = "primitives/";
     if (name.substr(0, prefix.size()) == prefix) {
         if (auto m = make_primitive(name.substr(prefix.size()))) return m;
-        error = "no primitive \"" + std::string(name.substr(prefix.size())) +
-                "\" (box, plane, quad, cylinder, sphere, capsule, cone, torus, wedge, stairs, stairsN)";
+        error =
+            "no primitive \"" + std::string(name.substr(prefix.size())) +
+            "\" (box, plane, quad, cylinder, sphere, capsule, cone, torus, wedge, stairs, stairsN)";
         return nullptr;
     }
     auto path = assets.resolve(name, {".obj", ""});

@@ -14,7 +14,8 @@ class Mesh : public AssetBase {
 public:
     static constexpr const char* kAssetKind = "mesh";
     // "primitives/box", "primitives/cylinder", ... or a mesh file "meshes/NAME".
-    static std::shared_ptr<Mesh> load_asset(Assets& assets, std::string_view name, std::string& error);
+    static std::shared_ptr<Mesh> load_asset(Assets& assets, std::string_view name,
+                                            std::string& error);
 
     std::vector<Vec3> positions;
     std::vector<Vec3> normals;

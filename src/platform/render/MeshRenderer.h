@@ -12,17 +12,17 @@ namespace ld {
 // drawn together in one instanced draw whatever their colours, tiling and emission.
 class MeshRenderer : public Component {
 public:
-    Asset<Mesh> mesh;                        // "primitives/box", "meshes/bed" (an OBJ file)
-    Color color{1.0f, 1.0f, 1.0f, 1.0f};     // times the texture; alpha below 1 blends
-    Asset<Texture> texture;                  // none: plain colour
-    Vec2 tiling{1.0f, 1.0f};                 // texture repeats across the mesh's UVs
+    Asset<Mesh> mesh;                     // "primitives/box", "meshes/bed" (an OBJ file)
+    Color color{1.0f, 1.0f, 1.0f, 1.0f};  // times the texture; alpha below 1 blends
+    Asset<Texture> texture;               // none: plain colour
+    Vec2 tiling{1.0f, 1.0f};              // texture repeats across the mesh's UVs
     Vec2 offset{0.0f, 0.0f};
     Color emission{0.0f, 0.0f, 0.0f, 1.0f};  // light of its own (lamp shades, screens), rgb
     float emission_intensity = 1.0f;         // drive it with a lamp's flicker
     float shininess = 0.1f;                  // 0 matte .. 1 glossy highlights
     bool transparent = false;                // blend by alpha even when the colour is opaque
     bool double_sided = false;               // draw back faces too (thin planes, cloth)
-    bool unlit = false;                      // colour, texture and emission only (screens, the moon)
+    bool unlit = false;  // colour, texture and emission only (screens, the moon)
 
     bool blends() const noexcept { return transparent || color.a < 0.999f; }
     // The mesh's bounds in the world, recomputed only when the object moves or the mesh changes.

@@ -52,7 +52,8 @@ std::shared_ptr<Mesh> parse_obj(std::string_view text, std::string& error) {
         text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
         ++line_no;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (const size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        if (const size_t hash = line.find('#'); hash != std::string_view::npos)
+            line = line.substr(0, hash);
         const std::string_view kind = next_word(line);
         auto bad = [&](const std::string& why) {
             error = "line " + std::to_string(line_no) + ": " + why;
@@ -62,10 +63,15 @@ std::shared_ptr<Mesh> parse_obj(std::string_view text, std::string& error) {
             float f[3] = {0, 0, 0};
             const int n = kind == "vt" ? 2 : 3;
             for (int i = 0; i < n; ++i)
-                if (!parse_float(next_word(line), f[i])) return bad("\"" + std::string(kind) + "\" needs " + std::to_string(n) + " numbers");
-            if (kind == "v") pos.push_back({-f[0], f[1], f[2]});
-            else if (kind == "vn") nrm.push_back(normalized_or_zero(Vec3(-f[0], f[1], f[2])));
-            else tex.push_back({f[0], 1.0f - f[1]});
+                if (!parse_float(next_word(line), f[i]))
+                    return bad("\"" + std::string(kind) + "\" needs " + std::to_string(n) +
+                               " numbers");
+            if (kind == "v")
+                pos.push_back({-f[0], f[1], f[2]});
+            else if (kind == "vn")
+                nrm.push_back(normalized_or_zero(Vec3(-f[0], f[1], f[2])));
+            else
+                tex.push_back({f[0], 1.0f - f[1]});
         } else if (kind == "f") {
             std::vector<uint32_t> face;
             for (std::string_view w = next_word(line); !w.empty(); w = next_word(line)) {
@@ -80,8 +86,10 @@ std::shared_ptr<Mesh> parse_obj(std::string_view text, std::string& error) {
                 }
                 const long pi = parse_index(pw, pos.size()), ti = parse_index(tw, tex.size()),
                            ni = parse_index(nw, nrm.size());
-                if (pi < 0 || ti == -2 || ni == -2) return bad("face corner \"" + std::string(w) + "\" names no vertex");
-                auto [it, fresh] = corners.try_emplace({pi, ti, ni}, static_cast<uint32_t>(mesh->positions.size()));
+                if (pi < 0 || ti == -2 || ni == -2)
+                    return bad("face corner \"" + std::string(w) + "\" names no vertex");
+                auto [it, fresh] = corners.try_emplace(
+                    {pi, ti, ni}, static_cast<uint32_t>(mesh->positions.size()));
                 if (fresh) {
                     mesh->positions.push_back(pos[static_cast<size_t>(pi)]);
                     mesh->uvs.push_back(ti >= 0 ? tex[static_cast<size_t>(ti)] : Vec2(0.0f));
@@ -91,7 +99,8 @@ std::shared_ptr<Mesh> parse_obj(std::string_view text, std::string& error) {
                 face.push_back(it->second);
             }
             if (face.size() < 3) return bad("a face needs at least 3 corners");
-            for (size_t i = 1; i + 1 < face.size(); ++i) mesh->indices.insert(mesh->indices.end(), {face[0], face[i], face[i + 1]});
+            for (size_t i = 1; i + 1 < face.size(); ++i)
+                mesh->indices.insert(mesh->indices.end(), {face[0], face[i], face[i + 1]});
         }
     }
     if (mesh->indices.empty()) {
@@ -114,7 +123,8 @@ std::shared_ptr<Mesh> parse_obj(std::string_view text, std::string& error) {
             for (uint32_t i : {a, b, c}) sums[key(i)] += face;
         }
         for (size_t i = 0; i < needs_normal.size(); ++i)
-            if (needs_normal[i]) mesh->normals[i] = normalized_or_zero(sums[key(static_cast<uint32_t>(i))]);
+            if (needs_normal[i])
+                mesh->normals[i] = normalized_or_zero(sums[key(static_cast<uint32_t>(i))]);
     }
     mesh->compute_bounds();
     return mesh;

@@ -24,8 +24,8 @@ public:
     struct Command {
         std::shared_ptr<const Texture> texture;  // none: plain colour
         uint32_t first_vertex = 0;
-        uint32_t vertex_count = 0;               // a triangle list
-        bool alpha_texture = false;              // the texture's red channel is coverage (text)
+        uint32_t vertex_count = 0;   // a triangle list
+        bool alpha_texture = false;  // the texture's red channel is coverage (text)
     };
 
     void clear() {
@@ -36,8 +36,8 @@ public:
     void add_triangles(std::shared_ptr<const Texture> texture, const OverlayVertex* v, size_t count,
                        bool alpha_texture = false);
     // An axis-aligned rectangle.
-    void add_quad(std::shared_ptr<const Texture> texture, Vec2 min, Vec2 max, Vec2 uv_min, Vec2 uv_max, Color color,
-                  bool alpha_texture = false);
+    void add_quad(std::shared_ptr<const Texture> texture, Vec2 min, Vec2 max, Vec2 uv_min,
+                  Vec2 uv_max, Color color, bool alpha_texture = false);
 
     const std::vector<OverlayVertex>& vertices() const { return vertices_; }
     const std::vector<Command>& commands() const { return commands_; }

@@ -33,7 +33,8 @@ void MeshBuilder::quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
 }
 
 void MeshBuilder::flat_quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 normal) {
-    quad(vertex(a, normal, {0, 0}), vertex(b, normal, {1, 0}), vertex(c, normal, {1, 1}), vertex(d, normal, {0, 1}));
+    quad(vertex(a, normal, {0, 0}), vertex(b, normal, {1, 0}), vertex(c, normal, {1, 1}),
+         vertex(d, normal, {0, 1}));
 }
 
 std::shared_ptr<Mesh> MeshBuilder::finish() {
@@ -47,7 +48,8 @@ namespace {
 
 // A face of the unit box seen from outside: `right` and `up` as the viewer outside sees them.
 void box_face(MeshBuilder& b, Vec3 centre, Vec3 right, Vec3 up, Vec3 normal) {
-    b.flat_quad(centre - right + up, centre + right + up, centre + right - up, centre - right - up, normal);
+    b.flat_quad(centre - right + up, centre + right + up, centre + right - up, centre - right - up,
+                normal);
 }
 
 // A surface of revolution about Y: `profile(t, (radius, y), outward normal in (radial, y))` gives
@@ -150,7 +152,8 @@ std::shared_ptr<Mesh> make_capsule(int segments, int rings) {
             n = {std::cos(a), std::sin(a)};
             p = n * 0.5f + Vec2(0, -0.5f);
         } else {
-            const float a = (static_cast<float>(r - rings - 1) / static_cast<float>(rings)) * 0.5f * kPi;
+            const float a =
+                (static_cast<float>(r - rings - 1) / static_cast<float>(rings)) * 0.5f * kPi;
             n = {std::cos(a), std::sin(a)};
             p = n * 0.5f + Vec2(0, 0.5f);
         }
@@ -169,8 +172,10 @@ std::shared_ptr<Mesh> make_cone(int segments) {
         auto n_at = [&](float a) {
             return Vec3(std::sin(a) * side_normal.x, side_normal.y, std::cos(a) * side_normal.x);
         };
-        const uint32_t p0 = b.vertex({std::sin(a0) * 0.5f, -0.5f, std::cos(a0) * 0.5f}, n_at(a0), {u0, 1});
-        const uint32_t p1 = b.vertex({std::sin(a1) * 0.5f, -0.5f, std::cos(a1) * 0.5f}, n_at(a1), {u1, 1});
+        const uint32_t p0 =
+            b.vertex({std::sin(a0) * 0.5f, -0.5f, std::cos(a0) * 0.5f}, n_at(a0), {u0, 1});
+        const uint32_t p1 =
+            b.vertex({std::sin(a1) * 0.5f, -0.5f, std::cos(a1) * 0.5f}, n_at(a1), {u1, 1});
         const uint32_t apex = b.vertex({0, 0.5f, 0}, n_at(am), {(u0 + u1) * 0.5f, 0});
         b.triangle(p0, p1, apex);
     }
@@ -194,7 +199,8 @@ std::shared_ptr<Mesh> make_torus(int segments, int sides) {
     }
     const auto at = [&](int s, int k) { return grid[static_cast<size_t>(s * (sides + 1) + k)]; };
     for (int s = 0; s < segments; ++s)
-        for (int k = 0; k < sides; ++k) b.quad(at(s, k), at(s + 1, k), at(s + 1, k + 1), at(s, k + 1));
+        for (int k = 0; k < sides; ++k)
+            b.quad(at(s, k), at(s + 1, k), at(s + 1, k + 1), at(s, k + 1));
     return b.finish();
 }
 
@@ -207,7 +213,8 @@ std::shared_ptr<Mesh> make_wedge() {
     box_face(b, {0, -h, 0}, {h, 0, 0}, {0, 0, -h}, {0, -1, 0});  // bottom
     for (float x : {-h, h}) {
         const Vec3 n(x > 0 ? 1.0f : -1.0f, 0, 0);
-        b.triangle(b.vertex({x, -h, -h}, n, {0, 1}), b.vertex({x, -h, h}, n, {1, 1}), b.vertex({x, h, h}, n, {1, 0}));
+        b.triangle(b.vertex({x, -h, -h}, n, {0, 1}), b.vertex({x, -h, h}, n, {1, 1}),
+                   b.vertex({x, h, h}, n, {1, 0}));
     }
     return b.finish();
 }
@@ -216,15 +223,18 @@ std::shared_ptr<Mesh> make_stairs(int steps) {
     if (steps < 1) steps = 1;
     MeshBuilder b;
     const float h = 0.5f, n = static_cast<float>(steps);
-    const auto at = [&](int i) { return -h + static_cast<float>(i) / n; };  // z of column i, y of row i
+    const auto at = [&](int i) {
+        return -h + static_cast<float>(i) / n;
+    };  // z of column i, y of row i
     // Every face is cut at the same lattice of step edges, so neighbouring faces share whole edges
     // and no crack can open along a T-junction.
     for (int i = 0; i < steps; ++i) {
         const float z0 = at(i), z1 = at(i + 1), y0 = at(i), y1 = at(i + 1);
         b.flat_quad({-h, y1, z0}, {h, y1, z0}, {h, y1, z1}, {-h, y1, z1}, {0, 1, 0});   // tread
         b.flat_quad({-h, y1, z0}, {h, y1, z0}, {h, y0, z0}, {-h, y0, z0}, {0, 0, -1});  // riser
-        b.flat_quad({h, y1, h}, {-h, y1, h}, {-h, y0, h}, {h, y0, h}, {0, 0, 1});       // back, one row
-        b.flat_quad({-h, -h, z0}, {h, -h, z0}, {h, -h, z1}, {-h, -h, z1}, {0, -1, 0});  // bottom, one column
+        b.flat_quad({h, y1, h}, {-h, y1, h}, {-h, y0, h}, {h, y0, h}, {0, 0, 1});  // back, one row
+        b.flat_quad({-h, -h, z0}, {h, -h, z0}, {h, -h, z1}, {-h, -h, z1},
+                    {0, -1, 0});  // bottom, one column
         for (int row = 0; row <= i; ++row) {
             const float ya = at(row), yb = at(row + 1);
             b.flat_quad({h, yb, z0}, {h, yb, z1}, {h, ya, z1}, {h, ya, z0}, {1, 0, 0});

@@ -36,18 +36,29 @@ void RenderScene::remove(MeshRenderer& r) {
     r.slot_ = -1;
 }
 
-void RenderScene::add(Light& l) { add_once(lights_, &l); }
-void RenderScene::remove(Light& l) { erase_one(lights_, &l); }
-void RenderScene::add(FogZone& z) { add_once(fog_zones_, &z); }
-void RenderScene::remove(FogZone& z) { erase_one(fog_zones_, &z); }
+void RenderScene::add(Light& l) {
+    add_once(lights_, &l);
+}
+void RenderScene::remove(Light& l) {
+    erase_one(lights_, &l);
+}
+void RenderScene::add(FogZone& z) {
+    add_once(fog_zones_, &z);
+}
+void RenderScene::remove(FogZone& z) {
+    erase_one(fog_zones_, &z);
+}
 
 void RenderScene::add(RenderSettings& s) {
     add_once(settings_, &s);
     if (settings_.size() > 1)
-        log_warn_once("RenderSettings:" + s.object().path(), "render settings: \"", s.object().path(),
+        log_warn_once("RenderSettings:" + s.object().path(), "render settings: \"",
+                      s.object().path(),
                       "\" is a second RenderSettings in the scene and is ignored while \"",
                       settings_.front()->object().path(), "\" is enabled");
 }
-void RenderScene::remove(RenderSettings& s) { erase_one(settings_, &s); }
+void RenderScene::remove(RenderSettings& s) {
+    erase_one(settings_, &s);
+}
 
 }  // namespace ld

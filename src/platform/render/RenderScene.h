@@ -21,7 +21,9 @@ public:
     const std::vector<Light*>& lights() const noexcept { return lights_; }
     const std::vector<FogZone*>& fog_zones() const noexcept { return fog_zones_; }
     // The scene's settings: the first enabled one (a second one is reported once and ignored).
-    RenderSettings* settings() const noexcept { return settings_.empty() ? nullptr : settings_.front(); }
+    RenderSettings* settings() const noexcept {
+        return settings_.empty() ? nullptr : settings_.front();
+    }
 
     void add(MeshRenderer& r);
     void remove(MeshRenderer& r);

@@ -68,7 +68,9 @@ bool make_target(Target& t, int w, int h, bool depth) {
     return gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
-uintptr_t addr(const void* p) { return reinterpret_cast<uintptr_t>(p); }
+uintptr_t addr(const void* p) {
+    return reinterpret_cast<uintptr_t>(p);
+}
 
 }  // namespace
 
@@ -96,19 +98,23 @@ struct Renderer::Impl {
     bool depth_prepass = true;
 #endif
     struct {
-        GLint view_projection, texture, camera, ambient, unlit, double_sided, fog_a, fog_a_color, fog_b, fog_b_color,
-            fog_mix;
+        GLint view_projection, texture, camera, ambient, unlit, double_sided, fog_a, fog_a_color,
+            fog_b, fog_b_color, fog_mix;
     } su{};
-    GLint copy_source = -1, blur_source = -1, blur_step = -1, ov_screen = -1, ov_texture = -1, ov_coverage = -1;
+    GLint copy_source = -1, blur_source = -1, blur_step = -1, ov_screen = -1, ov_texture = -1,
+          ov_coverage = -1;
     std::unique_ptr<GpuCache> cache;
-    GLuint instance_buffer = 0, light_buffer = 0, empty_vao = 0, overlay_vao = 0, overlay_buffer = 0;
+    GLuint instance_buffer = 0, light_buffer = 0, empty_vao = 0, overlay_vao = 0,
+           overlay_buffer = 0;
     size_t instance_capacity = 0, overlay_capacity = 0;
     Target frame, half_a, half_b;
     // With antialiasing the scene is drawn multisampled here and resolved into `frame`.
     GLuint msaa_fbo = 0, msaa_color = 0, msaa_depth = 0;
     int msaa_wanted = 0, msaa_samples = 0;
     void release_msaa();
-    GLuint scene_target() const { return msaa_fbo ? msaa_fbo : frame.fbo; }
+    GLuint scene_target() const {
+        return msaa_fbo ? msaa_fbo : frame.fbo;
+    }
     RenderStats stats;
     bool present_frames = true;
     bool readout = false;
@@ -195,11 +201,14 @@ bool Renderer::Impl::setup() {
     gl.BindBuffer(GL_ARRAY_BUFFER, overlay_buffer);
     const GLsizei stride = sizeof(OverlayVertex);
     gl.EnableVertexAttribArray(0);
-    gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(OverlayVertex, position)));
+    gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                           reinterpret_cast<const void*>(offsetof(OverlayVertex, position)));
     gl.EnableVertexAttribArray(1);
-    gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(OverlayVertex, uv)));
+    gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                           reinterpret_cast<const void*>(offsetof(OverlayVertex, uv)));
     gl.EnableVertexAttribArray(2);
-    gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(OverlayVertex, color)));
+    gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                           reinterpret_cast<const void*>(offsetof(OverlayVertex, color)));
     gl.BindVertexArray(0);
     return true;
 }
@@ -218,7 +227,8 @@ void Renderer::Impl::ensure_targets(int w, int h) {
     gl.GetIntegerv(GL_MAX_SAMPLES, &max_samples);
     msaa_samples = msaa_wanted;
     const int samples = std::min(msaa_wanted, static_cast<int>(max_samples));
-    if (!make_target(frame, w, h, samples <= 0)) log_warn_once("render-target", "renderer: the frame target is incomplete");
+    if (!make_target(frame, w, h, samples <= 0))
+        log_warn_once("render-target", "renderer: the frame target is incomplete");
     if (samples > 0) {
         gl.GenRenderbuffers(1, &msaa_color);
         gl.BindRenderbuffer(GL_RENDERBUFFER, msaa_color);
@@ -228,10 +238,13 @@ void Renderer::Impl::ensure_targets(int w, int h) {
         gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
         gl.GenFramebuffers(1, &msaa_fbo);
         gl.BindFramebuffer(GL_FRAMEBUFFER, msaa_fbo);
-        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaa_color);
-        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaa_depth);
+        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                   msaa_color);
+        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                   msaa_depth);
         if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            log_warn_once("render-msaa", "renderer: no multisampled target; drawing without antialiasing");
+            log_warn_once("render-msaa",
+                          "renderer: no multisampled target; drawing without antialiasing");
             release_msaa();
             make_target(frame, w, h, true);
         }
@@ -265,14 +278,16 @@ void Renderer::Impl::gather_lights(const RenderScene& rs, const Frustum& frustum
                 f.direction = normalized_or_zero(l->direction());
                 const float half = glm::radians(std::clamp(l->spot_angle, 0.0f, 179.0f) * 0.5f);
                 f.cos_outer = std::cos(half);
-                f.cos_inner = std::max(std::cos(half * (1.0f - std::clamp(l->spot_softness, 0.0f, 1.0f))),
-                                       f.cos_outer + 1e-4f);
+                f.cos_inner =
+                    std::max(std::cos(half * (1.0f - std::clamp(l->spot_softness, 0.0f, 1.0f))),
+                             f.cos_outer + 1e-4f);
             }
         }
         found.push_back({f, order});
     }
     // The nearest lights win when a view holds more than the GPU table.
-    std::stable_sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) { return a.order < b.order; });
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.order < b.order; });
     lights.clear();
     for (size_t i = 0; i < found.size() && i < static_cast<size_t>(shaders::kMaxFrameLights); ++i)
         lights.push_back(found[i].light);
@@ -289,7 +304,8 @@ void Renderer::Impl::upload_lights() {
         float* cone = &data[(3 * n + i) * 4];
         pos[0] = l.position.x, pos[1] = l.position.y, pos[2] = l.position.z;
         pos[3] = l.range > 0.0f ? 1.0f / (l.range * l.range) : 0.0f;
-        rad[0] = l.radiance.x, rad[1] = l.radiance.y, rad[2] = l.radiance.z, rad[3] = static_cast<float>(l.type);
+        rad[0] = l.radiance.x, rad[1] = l.radiance.y, rad[2] = l.radiance.z,
+        rad[3] = static_cast<float>(l.type);
         dir[0] = l.direction.x, dir[1] = l.direction.y, dir[2] = l.direction.z;
         cone[0] = l.cos_outer, cone[1] = l.cos_inner;
     }
@@ -314,21 +330,24 @@ void Renderer::Impl::draw_scene(Camera& camera) {
     // The air: the scene's settings, and the zone the camera stands in.
     const RenderSettings* settings = rs->settings();
     const Fog fog_a = settings ? settings->fog() : Fog{};
-    Vec3 ambient = settings ? Vec3(settings->ambient.r, settings->ambient.g, settings->ambient.b) : Vec3(0.18f, 0.18f, 0.2f);
+    Vec3 ambient = settings ? Vec3(settings->ambient.r, settings->ambient.g, settings->ambient.b)
+                            : Vec3(0.18f, 0.18f, 0.2f);
     const FogZone* zone = nullptr;
     float zone_weight = 0.0f;
     for (const FogZone* z : rs->fog_zones()) {
         if (!z->active_and_enabled()) continue;
         const float w = z->weight(eye);
         if (w <= 0.0f) continue;
-        if (!zone || z->priority > zone->priority || (z->priority == zone->priority && w > zone_weight)) {
+        if (!zone || z->priority > zone->priority ||
+            (z->priority == zone->priority && w > zone_weight)) {
             zone = z;
             zone_weight = w;
         }
     }
     const Fog fog_b = zone ? zone->fog() : fog_a;
     if (zone && zone->override_ambient)
-        ambient = glm::mix(ambient, Vec3(zone->ambient.r, zone->ambient.g, zone->ambient.b), zone_weight);
+        ambient =
+            glm::mix(ambient, Vec3(zone->ambient.r, zone->ambient.g, zone->ambient.b), zone_weight);
 
     gather_lights(*rs, frustum, eye);
     upload_lights();
@@ -348,8 +367,9 @@ void Renderer::Impl::draw_scene(Camera& camera) {
         it.mesh = cache->mesh(r->mesh, instance_buffer);
         if (!it.mesh) continue;
         it.texture = cache->texture(r->texture);
-        it.flags = static_cast<uint8_t>((r->blends() ? kBlends : 0) | (r->double_sided ? kDoubleSided : 0) |
-                                        (r->unlit ? kUnlit : 0));
+        it.flags =
+            static_cast<uint8_t>((r->blends() ? kBlends : 0) |
+                                 (r->double_sided ? kDoubleSided : 0) | (r->unlit ? kUnlit : 0));
         const Vec3 c = 0.5f * (it.min + it.max) - eye;
         it.depth = glm::dot(c, c);
         it.renderer = r;
@@ -373,22 +393,28 @@ void Renderer::Impl::draw_scene(Camera& camera) {
         InstanceData& d = instances[i];
         const Mat4& m = r.object().local_to_world();
         std::copy(&m[0][0], &m[0][0] + 16, d.model);
-        d.color[0] = r.color.r, d.color[1] = r.color.g, d.color[2] = r.color.b, d.color[3] = r.color.a;
+        d.color[0] = r.color.r, d.color[1] = r.color.g, d.color[2] = r.color.b,
+        d.color[3] = r.color.a;
         const float e = r.emission_intensity;
-        d.emission[0] = r.emission.r * e, d.emission[1] = r.emission.g * e, d.emission[2] = r.emission.b * e;
+        d.emission[0] = r.emission.r * e, d.emission[1] = r.emission.g * e,
+        d.emission[2] = r.emission.b * e;
         d.emission[3] = r.shininess;
-        d.tiling[0] = r.tiling.x, d.tiling[1] = r.tiling.y, d.tiling[2] = r.offset.x, d.tiling[3] = r.offset.y;
+        d.tiling[0] = r.tiling.x, d.tiling[1] = r.tiling.y, d.tiling[2] = r.offset.x,
+        d.tiling[3] = r.offset.y;
         uint8_t chosen[kLightsPerObject];
         choose_lights(lights, it.min, it.max, r.object().layer(), chosen);
-        d.lights[0] = chosen[0] | chosen[1] << 8 | chosen[2] << 16 | static_cast<uint32_t>(chosen[3]) << 24;
-        d.lights[1] = chosen[4] | chosen[5] << 8 | chosen[6] << 16 | static_cast<uint32_t>(chosen[7]) << 24;
+        d.lights[0] =
+            chosen[0] | chosen[1] << 8 | chosen[2] << 16 | static_cast<uint32_t>(chosen[3]) << 24;
+        d.lights[1] =
+            chosen[4] | chosen[5] << 8 | chosen[6] << 16 | static_cast<uint32_t>(chosen[7]) << 24;
     }
     if (instances.empty()) return;
     gl.BindBuffer(GL_ARRAY_BUFFER, instance_buffer);
     const size_t bytes = instances.size() * sizeof(InstanceData);
     if (bytes > instance_capacity) {
         instance_capacity = std::max(bytes, instance_capacity * 2);
-        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_capacity), nullptr, GL_STREAM_DRAW);
+        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_capacity), nullptr,
+                      GL_STREAM_DRAW);
     }
     gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
 
@@ -397,14 +423,16 @@ void Renderer::Impl::draw_scene(Camera& camera) {
     for (size_t start = 0; start < items.size();) {
         const Item& first = items[start];
         size_t end = start + 1;
-        while (end < items.size() && items[end].mesh == first.mesh && items[end].texture == first.texture &&
-               items[end].flags == first.flags)
+        while (end < items.size() && items[end].mesh == first.mesh &&
+               items[end].texture == first.texture && items[end].flags == first.flags)
             ++end;
         runs.push_back({start, end, first.depth});
         start = end;
     }
-    const auto opaque_end = std::find_if(runs.begin(), runs.end(), [&](const Run& r) { return items[r.start].flags & kBlends; });
-    std::stable_sort(runs.begin(), opaque_end, [](const Run& a, const Run& b) { return a.depth < b.depth; });
+    const auto opaque_end = std::find_if(
+        runs.begin(), runs.end(), [&](const Run& r) { return items[r.start].flags & kBlends; });
+    std::stable_sort(runs.begin(), opaque_end,
+                     [](const Run& a, const Run& b) { return a.depth < b.depth; });
     const auto draw_run = [&](const Run& run) {
         const Item& first = items[run.start];
         gl.BindVertexArray(first.mesh->vao);
@@ -426,8 +454,10 @@ void Renderer::Impl::draw_scene(Camera& camera) {
         gl.DepthMask(GL_TRUE);
         gl.DepthFunc(GL_LESS);
         for (auto r = runs.begin(); r != opaque_end; ++r) {
-            if (items[r->start].flags & kDoubleSided) gl.Disable(GL_CULL_FACE);
-            else gl.Enable(GL_CULL_FACE);
+            if (items[r->start].flags & kDoubleSided)
+                gl.Disable(GL_CULL_FACE);
+            else
+                gl.Enable(GL_CULL_FACE);
             draw_run(*r);
         }
         gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -451,11 +481,14 @@ void Renderer::Impl::draw_scene(Camera& camera) {
         const Item& first = items[run.start];
         if (first.flags != last_flags) {
             last_flags = first.flags;
-            if (first.flags & kDoubleSided) gl.Disable(GL_CULL_FACE);
-            else gl.Enable(GL_CULL_FACE);
+            if (first.flags & kDoubleSided)
+                gl.Disable(GL_CULL_FACE);
+            else
+                gl.Enable(GL_CULL_FACE);
             if (first.flags & kBlends) {
                 gl.Enable(GL_BLEND);
-                gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                     GL_ONE_MINUS_SRC_ALPHA);
                 gl.DepthMask(GL_FALSE);
             } else {
                 gl.Disable(GL_BLEND);
@@ -534,13 +567,16 @@ void Renderer::Impl::draw_overlay() {
     const size_t bytes = total * sizeof(OverlayVertex);
     if (bytes > overlay_capacity) {
         overlay_capacity = std::max(bytes, overlay_capacity * 2);
-        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(overlay_capacity), nullptr, GL_STREAM_DRAW);
+        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(overlay_capacity), nullptr,
+                      GL_STREAM_DRAW);
     }
     if (layer_count)
-        gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(layer_count * sizeof(OverlayVertex)),
+        gl.BufferSubData(GL_ARRAY_BUFFER, 0,
+                         static_cast<GLsizeiptr>(layer_count * sizeof(OverlayVertex)),
                          layer->vertices().data());
     if (!readout_vertices.empty())
-        gl.BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(layer_count * sizeof(OverlayVertex)),
+        gl.BufferSubData(GL_ARRAY_BUFFER,
+                         static_cast<GLintptr>(layer_count * sizeof(OverlayVertex)),
                          static_cast<GLsizeiptr>(readout_vertices.size() * sizeof(OverlayVertex)),
                          readout_vertices.data());
     overlay.use();
@@ -557,7 +593,8 @@ void Renderer::Impl::draw_overlay() {
     };
     if (layer)
         for (const OverlayLayer::Command& c : layer->commands())
-            draw(cache->texture(c.texture), c.alpha_texture && c.texture, c.first_vertex, c.vertex_count);
+            draw(cache->texture(c.texture), c.alpha_texture && c.texture, c.first_vertex,
+                 c.vertex_count);
     draw(cache->white(), false, layer_count, readout_vertices.size());
     gl.BindVertexArray(0);
     gl.Disable(GL_BLEND);
@@ -566,8 +603,8 @@ void Renderer::Impl::draw_overlay() {
 void Renderer::Impl::present() {
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, frame.fbo);
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    gl.BlitFramebuffer(0, 0, frame.width, frame.height, 0, 0, frame.width, frame.height, GL_COLOR_BUFFER_BIT,
-                       GL_NEAREST);
+    gl.BlitFramebuffer(0, 0, frame.width, frame.height, 0, 0, frame.width, frame.height,
+                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -578,13 +615,27 @@ Renderer::Renderer(World& world) : Service(world), impl_(std::make_unique<Impl>(
 
 Renderer::~Renderer() = default;
 
-bool Renderer::ok() const noexcept { return impl_->ok; }
-const std::string& Renderer::error() const noexcept { return impl_->error; }
-const RenderStats& Renderer::stats() const noexcept { return impl_->stats; }
-void Renderer::set_present(bool present) noexcept { impl_->present_frames = present; }
-void Renderer::set_frame_time_readout(bool on) noexcept { impl_->readout = on; }
-void Renderer::set_depth_prepass(bool on) noexcept { impl_->depth_prepass = on; }
-void Renderer::set_antialiasing(int samples) noexcept { impl_->msaa_wanted = std::max(samples, 0); }
+bool Renderer::ok() const noexcept {
+    return impl_->ok;
+}
+const std::string& Renderer::error() const noexcept {
+    return impl_->error;
+}
+const RenderStats& Renderer::stats() const noexcept {
+    return impl_->stats;
+}
+void Renderer::set_present(bool present) noexcept {
+    impl_->present_frames = present;
+}
+void Renderer::set_frame_time_readout(bool on) noexcept {
+    impl_->readout = on;
+}
+void Renderer::set_depth_prepass(bool on) noexcept {
+    impl_->depth_prepass = on;
+}
+void Renderer::set_antialiasing(int samples) noexcept {
+    impl_->msaa_wanted = std::max(samples, 0);
+}
 
 void Renderer::finish() const {
     if (impl_->ok) gl.Finish();
@@ -629,7 +680,8 @@ void Renderer::render() {
     }
     if (camera) {
         const BlurEffect* blur = camera->object().get_component<BlurEffect>();
-        if (blur && blur->enabled() && blur->passes() > 0) r.draw_blur(blur->passes(), blur->spread);
+        if (blur && blur->enabled() && blur->passes() > 0)
+            r.draw_blur(blur->passes(), blur->spread);
     }
 
     r.readout_vertices.clear();
@@ -637,12 +689,16 @@ void Renderer::render() {
         char text[32];
         std::snprintf(text, sizeof text, "%.1f ms", static_cast<double>(r.readout_ms));
         const float cell = std::max(2.0f, std::round(static_cast<float>(h) / 160.0f));
-        const Vec2 top_left(screen.safe_left + 2.0f * cell, static_cast<float>(h) - screen.safe_top - 2.0f * cell);
+        const Vec2 top_left(screen.safe_left + 2.0f * cell,
+                            static_cast<float>(h) - screen.safe_top - 2.0f * cell);
         const float width = digit_text_width(text, cell);
         const Color shade{0.0f, 0.0f, 0.0f, 0.6f};
-        const Vec2 a = top_left + Vec2(-cell, cell), b = top_left + Vec2(width + cell, -6.0f * cell);
-        const OverlayVertex q[4] = {{{a.x, b.y}, {0, 0}, shade}, {{b.x, b.y}, {0, 0}, shade},
-                                    {{b.x, a.y}, {0, 0}, shade}, {{a.x, a.y}, {0, 0}, shade}};
+        const Vec2 a = top_left + Vec2(-cell, cell),
+                   b = top_left + Vec2(width + cell, -6.0f * cell);
+        const OverlayVertex q[4] = {{{a.x, b.y}, {0, 0}, shade},
+                                    {{b.x, b.y}, {0, 0}, shade},
+                                    {{b.x, a.y}, {0, 0}, shade},
+                                    {{a.x, a.y}, {0, 0}, shade}};
         r.readout_vertices.insert(r.readout_vertices.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
         add_digit_text(r.readout_vertices, text, top_left, cell, Color{1.0f, 0.95f, 0.6f, 1.0f});
     }
@@ -678,7 +734,8 @@ std::shared_ptr<Texture> Renderer::capture() const {
     t->pixels.resize(rows.size());
     const size_t stride = static_cast<size_t>(w) * 4;
     for (int y = 0; y < h; ++y)  // GL's rows run from the bottom
-        std::copy_n(&rows[static_cast<size_t>(h - 1 - y) * stride], stride, &t->pixels[static_cast<size_t>(y) * stride]);
+        std::copy_n(&rows[static_cast<size_t>(h - 1 - y) * stride], stride,
+                    &t->pixels[static_cast<size_t>(y) * stride]);
     for (size_t i = 3; i < t->pixels.size(); i += 4) t->pixels[i] = 255;
     return t;
 }

@@ -10,13 +10,13 @@ namespace ld {
 // What the last frame took; tests and the benchmark read it.
 struct RenderStats {
     int width = 0, height = 0;
-    std::string camera;      // object path of the camera that drew; "" when none did
-    int draw_calls = 0;      // every draw of the frame: scene batches, blur passes, overlay
-    int scene_batches = 0;   // instanced draws of the 3D scene
+    std::string camera;     // object path of the camera that drew; "" when none did
+    int draw_calls = 0;     // every draw of the frame: scene batches, blur passes, overlay
+    int scene_batches = 0;  // instanced draws of the 3D scene
     int objects_drawn = 0;
     int objects_culled = 0;  // outside the view
     long triangles = 0;
-    int lights = 0;          // lights in view, sent to the GPU
+    int lights = 0;  // lights in view, sent to the GPU
     int blur_passes = 0;
     int overlay_draws = 0;
 };

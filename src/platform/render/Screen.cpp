@@ -16,7 +16,8 @@ void Screen::set_resolution(int width, int height, bool fullscreen) {
         fullscreen_ = fullscreen;
     }
     if (world().trace().on())
-        world().trace().emit("resolution", {{"width", width}, {"height", height}, {"fullscreen", fullscreen}});
+        world().trace().emit("resolution",
+                             {{"width", width}, {"height", height}, {"fullscreen", fullscreen}});
 }
 
 }  // namespace ld

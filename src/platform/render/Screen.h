@@ -11,7 +11,9 @@ public:
 
     int width() const noexcept { return width_; }
     int height() const noexcept { return height_; }
-    float aspect() const noexcept { return height_ > 0 ? static_cast<float>(width_) / static_cast<float>(height_) : 1.0f; }
+    float aspect() const noexcept {
+        return height_ > 0 ? static_cast<float>(width_) / static_cast<float>(height_) : 1.0f;
+    }
     bool fullscreen() const noexcept { return fullscreen_; }
     // Insets of the area free of notches and rounded corners, in pixels.
     float safe_left = 0, safe_right = 0, safe_top = 0, safe_bottom = 0;

@@ -22,7 +22,8 @@ std::shared_ptr<Texture> Texture::decode(const uint8_t* data, size_t size, std::
     return t;
 }
 
-std::shared_ptr<Texture> Texture::load_asset(Assets& assets, std::string_view name, std::string& error) {
+std::shared_ptr<Texture> Texture::load_asset(Assets& assets, std::string_view name,
+                                             std::string& error) {
     auto path = assets.resolve(name, {".png", ".jpg", ".tga", ""});
     if (!path) {
         error = "no image \"" + std::string(name) + "\" (looked for " + std::string(name) + ".png)";
@@ -37,11 +38,14 @@ std::shared_ptr<Texture> Texture::load_asset(Assets& assets, std::string_view na
 
 Color Texture::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return Color{0, 0, 0, 0};
-    const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
-    return Color{pixels[i] / 255.0f, pixels[i + 1] / 255.0f, pixels[i + 2] / 255.0f, pixels[i + 3] / 255.0f};
+    const size_t i =
+        (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+    return Color{pixels[i] / 255.0f, pixels[i + 1] / 255.0f, pixels[i + 2] / 255.0f,
+                 pixels[i + 3] / 255.0f};
 }
 
-std::shared_ptr<Sprite> Sprite::load_asset(Assets& assets, std::string_view name, std::string& error) {
+std::shared_ptr<Sprite> Sprite::load_asset(Assets& assets, std::string_view name,
+                                           std::string& error) {
     auto tex = assets.load<Texture>(name, &error);
     if (!tex) return nullptr;
     auto s = std::make_shared<Sprite>();

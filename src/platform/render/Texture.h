@@ -15,7 +15,8 @@ namespace ld {
 class Texture : public AssetBase {
 public:
     static constexpr const char* kAssetKind = "texture";
-    static std::shared_ptr<Texture> load_asset(Assets& assets, std::string_view name, std::string& error);
+    static std::shared_ptr<Texture> load_asset(Assets& assets, std::string_view name,
+                                               std::string& error);
     // Decodes a PNG (or any image stb reads) from memory.
     static std::shared_ptr<Texture> decode(const uint8_t* data, size_t size, std::string& error);
 
@@ -35,7 +36,8 @@ class Sprite : public AssetBase {
 public:
     static constexpr const char* kAssetKind = "sprite";
     // "sprites/NAME": the whole image of that name.
-    static std::shared_ptr<Sprite> load_asset(Assets& assets, std::string_view name, std::string& error);
+    static std::shared_ptr<Sprite> load_asset(Assets& assets, std::string_view name,
+                                              std::string& error);
 
     std::shared_ptr<const Texture> texture;
     Vec2 uv_min{0.0f, 0.0f};
