@@ -116,6 +116,8 @@ void FirstPersonController::fixed_update() {
     } else {
         m_MoveDir += world().service<Physics>().gravity() * m_GravityMultiplier * dt;
     }
+    // Contacts during the move push with the speed the capsule had when it ran into them.
+    m_VelocityBeforeMove = cc->velocity();
     m_CollisionFlags = cc->move(m_MoveDir * dt);
 
     ProgressStepCycle(speed);
@@ -208,11 +210,12 @@ void FirstPersonController::PlayLandingSound() {
 }
 
 void FirstPersonController::on_controller_collider_hit(const ControllerColliderHit& hit) {
-    // Standing on a body does not shove it; walking into one does.
-    if (m_CollisionFlags == CollisionFlags::Below) return;
+    // Standing on a body does not shove it; walking into one does, with the speed the capsule ran
+    // into it at (the move that touched it has already stopped the capsule short of it).
+    if (hit.controller->collision_flags() == CollisionFlags::Below) return;
     Rigidbody* body = hit.body;
     if (!body || body->is_kinematic) return;
-    body->add_impulse_at(hit.controller->velocity() * kPushScale, hit.point);
+    body->add_impulse_at(m_VelocityBeforeMove * kPushScale, hit.point);
 }
 
 void FirstPersonController::aim_at(Vec3 world_point) {

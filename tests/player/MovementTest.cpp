@@ -41,6 +41,24 @@ TEST(Walk, LeftShiftRuns) {
                 s.fpc->m_RunSpeed * 0.04f);
 }
 
+TEST(Walk, WalkingIntoALightLooseBodyShovesItAndAKinematicOneStays) {
+    for (const bool kinematic : {false, true}) {
+        PlayerScene s(std::string(R"({"name": "Crate", "position": [0, 0.2, 0.9], "components": [
+            {"type": "BoxCollider", "size": [0.4, 0.4, 0.4]}, {"type": "Rigidbody", "mass": 0.3, "isKinematic": )") +
+                      (kinematic ? "true" : "false") + "}]}");
+        Object* crate = s.h.find("Crate");
+        s.h.step(10);
+        const Vec3 at = crate->position();
+        s.h.axis("Vertical", 1.0f);
+        s.h.run_for(1.0);
+        const float moved = crate->position().z - at.z;
+        if (kinematic)
+            EXPECT_NEAR(moved, 0.0f, 1e-4f);
+        else
+            EXPECT_GT(moved, 0.3f);
+    }
+}
+
 TEST(Footsteps, TheSameClipNeverPlaysTwiceInARow) {
     PlayerScene s;
     s.h.axis("Vertical", 1.0f);

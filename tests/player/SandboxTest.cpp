@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "app/ScriptRunner.h"
 #include "devices/Door.h"
@@ -22,6 +25,20 @@ TEST(Sandbox, LoadsCleanlyWithEveryItemLyingAbout) {
     std::set<std::string> table;
     for (const PlayerRay::Item& item : PlayerRay::items()) table.insert(item.name);
     EXPECT_EQ(names, table);
+}
+
+TEST(Sandbox, EveryItemComesToRestWhereItWasPut) {
+    Harness h;
+    ASSERT_TRUE(h.load_scene("sandbox"));
+    std::vector<std::pair<Object*, Vec3>> placed;
+    for (Obj* o : h.world().find_objects_of_type<Obj>())
+        placed.emplace_back(&o->object(), o->object().position());
+    h.run_for(3.0);
+    for (const auto& [o, at] : placed) {
+        const Vec3 now = o->position();
+        EXPECT_LT(glm::length(Vec2(now.x - at.x, now.z - at.z)), 0.15f) << o->name();
+        EXPECT_LT(std::abs(now.y - at.y), 0.15f) << o->name();
+    }
 }
 
 TEST(Sandbox, TheScriptTakesTheHammerOpensTheHallDoorAndDropsItInTheCorridor) {
