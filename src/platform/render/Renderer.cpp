@@ -309,8 +309,9 @@ void Renderer::Impl::upload_lights() {
         dir[0] = l.direction.x, dir[1] = l.direction.y, dir[2] = l.direction.z;
         cone[0] = l.cos_outer, cone[1] = l.cos_inner;
     }
+    // A fresh store each frame, so the GPU may still read last frame's while this one is written.
     gl.BindBuffer(GL_UNIFORM_BUFFER, light_buffer);
-    gl.BufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(data), data);
+    gl.BufferData(GL_UNIFORM_BUFFER, sizeof(data), data, GL_DYNAMIC_DRAW);
     gl.BindBufferBase(GL_UNIFORM_BUFFER, 0, light_buffer);
 }
 
@@ -411,11 +412,9 @@ void Renderer::Impl::draw_scene(Camera& camera) {
     if (instances.empty()) return;
     gl.BindBuffer(GL_ARRAY_BUFFER, instance_buffer);
     const size_t bytes = instances.size() * sizeof(InstanceData);
-    if (bytes > instance_capacity) {
-        instance_capacity = std::max(bytes, instance_capacity * 2);
-        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_capacity), nullptr,
-                      GL_STREAM_DRAW);
-    }
+    instance_capacity = std::max(bytes, instance_capacity);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_capacity), nullptr,
+                  GL_STREAM_DRAW);  // orphaned, as the light table
     gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
 
     // Runs of items that draw as one; opaque runs nearest first, so the depth test rejects early.
@@ -564,12 +563,9 @@ void Renderer::Impl::draw_overlay() {
     gl.BindVertexArray(overlay_vao);
     gl.BindBuffer(GL_ARRAY_BUFFER, overlay_buffer);
     const size_t total = layer_count + readout_vertices.size();
-    const size_t bytes = total * sizeof(OverlayVertex);
-    if (bytes > overlay_capacity) {
-        overlay_capacity = std::max(bytes, overlay_capacity * 2);
-        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(overlay_capacity), nullptr,
-                      GL_STREAM_DRAW);
-    }
+    overlay_capacity = std::max(total * sizeof(OverlayVertex), overlay_capacity);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(overlay_capacity), nullptr,
+                  GL_STREAM_DRAW);
     if (layer_count)
         gl.BufferSubData(GL_ARRAY_BUFFER, 0,
                          static_cast<GLsizeiptr>(layer_count * sizeof(OverlayVertex)),
