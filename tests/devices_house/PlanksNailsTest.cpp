@@ -85,6 +85,10 @@ TEST(Planks, TheHammerRipsOffOnlyTheBoardLookedAtWhichThenKeepsItsPromptButDoesN
     EXPECT_EQ(house.ray->movingObjName, "hammer");
 }
 
+std::string nail_name(int i) {
+    return "Nail" + std::to_string(i);
+}
+
 // Four nails around a fan, and a fifth one.
 std::string nails() {
     std::string out = std::string(kHud) + R"(, {"name": "Buttons", "children": [{"name": "Screw"}]},
@@ -92,10 +96,12 @@ std::string nails() {
         {"name": "Fan", "position": [0, 1.6, 1.1], "components": [{"type": "Animator", "controller": "animations/devices/fan"}]})";
     const char* spots[] = {"[-0.3, 1.9, 1.0]", "[0.3, 1.9, 1.0]", "[-0.3, 1.3, 1.0]",
                            "[0.3, 1.3, 1.0]", "[0.6, 1.6, 1.0]"};
-    for (int i = 0; i < 5; ++i)
-        out += "," + box("Nail" + std::to_string(i + 1), spots[i], R"("tag": "nail")",
-                         R"({"type": "Animator", "controller": "animations/devices/nail"})",
-                         "[0.05, 0.05, 0.05]");
+    for (int i = 0; i < 5; ++i) {
+        out += ",";
+        out += box(nail_name(i + 1), spots[i], R"("tag": "nail")",
+                   R"({"type": "Animator", "controller": "animations/devices/nail"})",
+                   "[0.05, 0.05, 0.05]");
+    }
     return out;
 }
 
@@ -119,7 +125,7 @@ TEST(NailManager, EachNailDropsASecondAfterItsPressAndTheFanFallsAfterTheFourth)
 
     std::vector<double> pressed;
     for (int i = 1; i <= 5; ++i) {
-        const std::string nail = "Nail" + std::to_string(i);
+        const std::string nail = nail_name(i);
         house.look_at(nail);
         EXPECT_EQ(prompt(house), "Rip the nail");
         house.press("screw");
@@ -135,7 +141,7 @@ TEST(NailManager, EachNailDropsASecondAfterItsPressAndTheFanFallsAfterTheFourth)
     house.h.run_for(2.0);
 
     for (int i = 0; i < 5; ++i) {
-        const std::string nail = "Nail" + std::to_string(i + 1);
+        const std::string nail = nail_name(i + 1);
         SCOPED_TRACE(nail);
         const double dropped = released_at(house, nail);
         EXPECT_GE(dropped - pressed[i], 1.0 - 1e-6);
