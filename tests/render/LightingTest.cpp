@@ -81,6 +81,33 @@ TEST_F(Lighting, OutsideASpotLightsConeTheFloorStaysDark) {
     }
 }
 
+// Nothing casts shadows, so a lamp confined to its room's box is what keeps it from lighting the
+// room next door through the wall.
+TEST_F(Lighting, ALampConfinedToItsRoomDoesNotShineThroughTheWall) {
+    load(scene(R"(
+        {"name": "Camera", "position": [0, 10, 0], "rotation": [90, 0, 0], "components": [{"type": "Camera"}]},
+        {"name": "Kitchen", "position": [-2.5, 1.5, 0], "scale": [5, 3, 5]},
+        {"name": "Lamp", "position": [-0.5, 2.5, 0], "components": [
+            {"type": "Light", "kind": "Point", "color": "#ffffff", "intensity": 2, "range": 4, "room": "Kitchen"}]},
+        {"name": "Floor", "scale": [10, 1, 10], "components": [
+            {"type": "MeshRenderer", "mesh": "primitives/plane", "color": "#ffffff", "shininess": 0}]},
+        {"name": "NextDoorTable", "position": [1, 0.5, 0], "components": [
+            {"type": "MeshRenderer", "mesh": "primitives/box", "color": "#ffffff", "shininess": 0}]})",
+               R"("ambient": [0.05, 0.05, 0.05])"));
+    const auto at = [&](const Texture& image, Vec3 p) {
+        const Vec2 s = on_screen(p);
+        return pixel(image, int(s.x), int(s.y)).r;
+    };
+    auto confined = frame();
+    EXPECT_GT(at(*confined, {-1, 0, 0}), 120) << "the kitchen floor is lit";
+    EXPECT_NEAR(at(*confined, {0.5f, 0, 1.2f}), 13, 2) << "next door, the same floor is not";
+    EXPECT_NEAR(at(*confined, {1, 1, 0}), 13, 2) << "nor the table there";
+    harness().get<Light>("Lamp")->room = nullptr;
+    auto free = frame();
+    EXPECT_GT(at(*free, {0.5f, 0, 1.2f}), 60);
+    EXPECT_GT(at(*free, {1, 1, 0}), 60);
+}
+
 TEST_F(Lighting, FogTowardsFarObjectsFollowsItsMode) {
     // Unlit white quads near and far; the fog is blue so what shows through is the red channel.
     const std::string objects = R"(

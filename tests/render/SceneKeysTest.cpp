@@ -26,7 +26,7 @@ TEST(RenderSceneKeys, EveryKeyLoadsAndLandsInItsField) {
         {"name": "Basement", "components": [{"type": "FogZone", "fogMode": "Linear", "fogColor": "#00ff00", "fogStart": 2,
             "fogEnd": 8, "fogDensity": 0.3, "overrideAmbient": true, "ambient": "#010203", "blend": 2, "priority": 3}]},
         {"name": "Lamp", "components": [{"type": "Light", "kind": "Spot", "color": "#ffcc88", "intensity": 2, "range": 4,
-            "spotAngle": 60, "spotSoftness": 0.5, "cullingMask": ["Default"]}]},
+            "spotAngle": 60, "spotSoftness": 0.5, "cullingMask": ["Default"], "room": "Air"}]},
         {"name": "Bed", "components": [{"type": "MeshRenderer", "mesh": "primitives/stairs4", "color": [1, 0, 0, 0.5],
             "tiling": [2, 3], "offset": [0.5, 0], "emission": "#ff8800", "emissionIntensity": 0.5, "shininess": 0.8,
             "transparent": true, "doubleSided": true, "unlit": true}]}]})"));
@@ -39,6 +39,7 @@ TEST(RenderSceneKeys, EveryKeyLoadsAndLandsInItsField) {
     const Light* lamp = h.get<Light>("Lamp");
     EXPECT_EQ(lamp->type, LightType::Spot);
     EXPECT_FLOAT_EQ(lamp->spot_softness, 0.5f);
+    EXPECT_EQ(lamp->room.get(), h.find("Air"));
     const MeshRenderer* bed = h.get<MeshRenderer>("Bed");
     ASSERT_NE(bed->mesh, nullptr);
     EXPECT_EQ(bed->mesh->name(), "primitives/stairs4");

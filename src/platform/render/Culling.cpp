@@ -56,6 +56,9 @@ bool sphere_in_cone(const FrameLight& l, Vec3 centre, float radius) {
 float light_influence(const FrameLight& l, Vec3 box_min, Vec3 box_max) {
     const float brightness = luminance(l.radiance);
     if (brightness <= 0.0f) return 0.0f;
+    if (l.confined && (glm::any(glm::lessThan(box_max, l.room_min)) ||
+                       glm::any(glm::greaterThan(box_min, l.room_max))))
+        return 0.0f;
     if (l.type == FrameLight::Directional) return 1e6f + brightness;
     if (l.range <= 0.0f) return 0.0f;
     const Vec3 nearest = glm::clamp(l.position, box_min, box_max);

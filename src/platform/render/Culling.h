@@ -30,6 +30,8 @@ struct FrameLight {
     float cos_outer = -1.0f;  // spot: no light beyond this angle from the axis
     float cos_inner = -1.0f;  // spot: full light within this one
     uint32_t layers = 0xffffffffu;
+    bool confined = false;  // lights only inside the room box (no light through walls)
+    Vec3 room_min{0.0f}, room_max{0.0f};
 };
 
 constexpr int kLightsPerObject = 8;

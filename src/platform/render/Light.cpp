@@ -2,12 +2,20 @@
 
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderScene.h"
 
 namespace ld {
 
 Vec3 Light::direction() const {
     return object().forward();
+}
+
+bool Light::room_bounds(Vec3& min, Vec3& max) const {
+    const Object* r = room.get();
+    if (!r) return false;
+    transform_bounds(r->local_to_world(), Vec3(-0.5f), Vec3(0.5f), min, max);
+    return true;
 }
 
 void Light::on_enable() {
@@ -28,6 +36,8 @@ LD_COMPONENT(Light, c) {
     c.field("spotSoftness", &Light::spot_softness,
             "Spot: 0 a hard edge to 1 fading from the centre");
     c.field("cullingMask", &Light::culling_mask, "Layers this light lights");
+    c.field("room", &Light::room,
+            "Lights only inside this object's box (position and scale), so not through walls");
 }
 
 }  // namespace ld

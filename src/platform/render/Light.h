@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/core/Ref.h"
 #include "platform/io/Registry.h"
 
 namespace ld {
@@ -21,8 +22,13 @@ public:
     float spot_angle = 45.0f;    // spot: the whole cone's angle in degrees
     float spot_softness = 0.2f;  // spot: 0 a hard edge .. 1 fading from the centre
     LayerMask culling_mask = LayerMask::everything();  // the layers it lights
+    // Lights only what is inside this object's box (its position and scale, as a unit box): a lamp
+    // then stops at its room's walls instead of shining through them, as nothing casts shadows.
+    Ref<Object> room;
 
     Vec3 direction() const;
+    // The room's box in the world; false when the light is not confined to one.
+    bool room_bounds(Vec3& min, Vec3& max) const;
 
     void on_enable() override;
     void on_disable() override;

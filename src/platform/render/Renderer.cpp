@@ -193,7 +193,7 @@ bool Renderer::Impl::setup() {
     gl.GenBuffers(1, &instance_buffer);
     gl.GenBuffers(1, &light_buffer);
     gl.BindBuffer(GL_UNIFORM_BUFFER, light_buffer);
-    gl.BufferData(GL_UNIFORM_BUFFER, shaders::kMaxFrameLights * 4 * 16, nullptr, GL_DYNAMIC_DRAW);
+    gl.BufferData(GL_UNIFORM_BUFFER, shaders::kMaxFrameLights * 6 * 16, nullptr, GL_DYNAMIC_DRAW);
     gl.GenVertexArrays(1, &empty_vao);
     gl.GenVertexArrays(1, &overlay_vao);
     gl.GenBuffers(1, &overlay_buffer);
@@ -283,6 +283,10 @@ void Renderer::Impl::gather_lights(const RenderScene& rs, const Frustum& frustum
                              f.cos_outer + 1e-4f);
             }
         }
+        // Walls are usually built on the room box's faces: a margin keeps them inside it.
+        f.confined = l->room_bounds(f.room_min, f.room_max);
+        f.room_min -= Vec3(0.05f);
+        f.room_max += Vec3(0.05f);
         found.push_back({f, order});
     }
     // The nearest lights win when a view holds more than the GPU table.
@@ -295,7 +299,7 @@ void Renderer::Impl::gather_lights(const RenderScene& rs, const Frustum& frustum
 
 void Renderer::Impl::upload_lights() {
     constexpr int n = shaders::kMaxFrameLights;
-    float data[n * 16] = {};
+    float data[n * 6 * 4] = {};
     for (size_t i = 0; i < lights.size(); ++i) {
         const FrameLight& l = lights[i];
         float* pos = &data[(0 * n + i) * 4];
@@ -308,6 +312,13 @@ void Renderer::Impl::upload_lights() {
         rad[3] = static_cast<float>(l.type);
         dir[0] = l.direction.x, dir[1] = l.direction.y, dir[2] = l.direction.z;
         cone[0] = l.cos_outer, cone[1] = l.cos_inner;
+        float* room_min = &data[(4 * n + i) * 4];
+        float* room_max = &data[(5 * n + i) * 4];
+        if (l.confined) {
+            room_min[0] = l.room_min.x, room_min[1] = l.room_min.y, room_min[2] = l.room_min.z;
+            room_max[0] = l.room_max.x, room_max[1] = l.room_max.y, room_max[2] = l.room_max.z;
+            room_min[3] = 1.0f;
+        }
     }
     // A fresh store each frame, so the GPU may still read last frame's while this one is written.
     gl.BindBuffer(GL_UNIFORM_BUFFER, light_buffer);

@@ -66,6 +66,8 @@ layout(std140) uniform Lights {
     vec4 l_radiance[64];   // rgb, w = type: 0 directional, 1 point, 2 spot
     vec4 l_direction[64];  // xyz the way the light travels
     vec4 l_cone[64];       // x cos outer, y cos inner
+    vec4 l_room_min[64];   // xyz, w = 1 when the light stays inside its room's box
+    vec4 l_room_max[64];
 };
 out vec4 o_color;
 
@@ -95,6 +97,9 @@ void main() {
             uint index = (word >> uint((k & 3) * 8)) & 255u;
             if (index == 255u) break;
             int i = int(index);
+            if (l_room_min[i].w > 0.5 && (any(lessThan(v_world, l_room_min[i].xyz)) ||
+                                          any(greaterThan(v_world, l_room_max[i].xyz))))
+                continue;
             vec4 radiance = l_radiance[i];
             vec3 to_light;
             float fall = 1.0;
