@@ -10,7 +10,7 @@ cmake --build --preset release -j "$jobs" --target lastday
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec build/release/src/lastday "$@"
 else
-  echo "No display: running the demo scene headless."
-  exec build/release/src/lastday --headless --scene demo --seconds 10 --script content/scripts/demo.txt \
-    --trace build/release/demo-trace.jsonl --print-trace "$@"
+  echo "No display: the headless runner plays the devices floor from its script."
+  exec build/release/src/lastday --headless --scene devices --script content/scripts/devices.txt \
+    --trace build/release/demo-trace.jsonl --print-trace=scene,take,drop,door,device,noise "$@"
 fi

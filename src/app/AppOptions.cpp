@@ -11,7 +11,7 @@ std::string app_usage() {
     return "usage: lastday [--scene NAME] [--screenshot FILE --frames N] [--size WxH] [--fullscreen]\n"
            "               [--show-frame-time] [--store DIR] [--seed N] [--log FILE]\n"
            "       lastday --headless --scene NAME [--frames N | --seconds S] [--dt S] [--seed N]\n"
-           "               [--script FILE] [--trace FILE] [--print-trace] [--store DIR]\n"
+           "               [--script FILE] [--trace FILE] [--print-trace[=TYPE,TYPE...]] [--store DIR]\n"
            "               [--content DIR] [--assets DIR] [--log FILE]\n";
 }
 
@@ -72,6 +72,9 @@ bool parse_app_options(int argc, char** argv, AppOptions& o, std::string& error)
             dst = v;
         } else if (a == "--print-trace") {
             o.print_trace = true;
+        } else if (a.rfind("--print-trace=", 0) == 0) {
+            o.print_trace = true;
+            o.print_only = std::string(a.substr(14));
         } else if (a == "--show-frame-time") {
             o.show_frame_time = true;
         } else if (a == "--fullscreen") {

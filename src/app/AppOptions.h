@@ -16,6 +16,7 @@ struct AppOptions {
     std::string script;
     std::string trace;
     bool print_trace = false;
+    std::string print_only;      // with print_trace: a comma-separated list of event types
     std::string store_dir;       // empty: LASTDAY_STORE_DIR, else the user's data folder
     std::string content_dir;     // empty: the build's content folder
     std::string asset_dir;

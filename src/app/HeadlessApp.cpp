@@ -82,8 +82,12 @@ int run_headless(const AppOptions& o) {
         ++frames;
     }
 
-    if (o.print_trace)
-        for (const auto& e : world.trace().events()) std::printf("%s\n", e.to_json().c_str());
+    if (o.print_trace) {
+        const std::string only = "," + o.print_only + ",";
+        for (const auto& e : world.trace().events())
+            if (o.print_only.empty() || only.find("," + e.type + ",") != std::string::npos)
+                std::printf("%s\n", e.to_json().c_str());
+    }
     std::printf("lastday: ran scene \"%s\" for %ld frames (%.2f s of game time)\n", scene.c_str(),
                 static_cast<long>(world.time().frame()), world.time().time());
     return 0;
