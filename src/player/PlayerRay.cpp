@@ -375,10 +375,10 @@ LD_CONTENT_RULE(player_items_are_complete) {
                 ctx.report(&ray->object(), "PlayerRay", "no world template for " + row);
                 continue;
             }
-            const nlohmann::ordered_json& spec = world_template->spec();
+            const nlohmann::ordered_json& desc = world_template->description();
             const std::string where = "template \"" + world_template->name() + "\"";
             bool named = false, body = false, collider = false;
-            if (auto comps = spec.find("components"); comps != spec.end() && comps->is_array()) {
+            if (auto comps = desc.find("components"); comps != desc.end() && comps->is_array()) {
                 for (const auto& c : *comps) {
                     const std::string type = c.value("type", std::string());
                     if (type == "Obj") named = c.value("objName", std::string()) == item.name;
@@ -389,7 +389,7 @@ LD_CONTENT_RULE(player_items_are_complete) {
                 }
             }
             const std::optional<int> layer =
-                layers::find(spec.value("layer", std::string("Default")));
+                layers::find(desc.value("layer", std::string("Default")));
             if (!named)
                 ctx.report(&ray->object(), "PlayerRay", where + " needs an Obj named " + row);
             if (!body)

@@ -12,7 +12,7 @@
 #include "AssetFiles.h"
 #include "ClipRecipe.h"
 #include "Loudness.h"
-#include "Spectrum.h"
+#include "Fourier.h"
 #include "Synth.h"
 
 namespace ld::test {

@@ -11,7 +11,7 @@
 
 #include "ClipRecipe.h"
 #include "RecipeReader.h"
-#include "Spectrum.h"
+#include "Fourier.h"
 #include "Synth.h"
 #include "Wav.h"
 

@@ -393,7 +393,7 @@ Object* SceneLoader::Impl::build(const Json& in_node, Object* parent, Object* sc
                                                 "; object \"" + name + "\" is left out");
             return nullptr;
         }
-        owned.push_back(json_merge::merge_object(t->spec(), *node));
+        owned.push_back(json_merge::merge_object(t->description(), *node));
         node = &owned.back();
         instance_root = true;
     }
@@ -554,7 +554,7 @@ static Object* build_instance(World& world, std::vector<LoadIssue>& issues, cons
                               const Placement* place) {
     SceneLoader::Impl impl{world, issues, {}, {}, {}};
     world.begin_build();
-    Object* o = impl.build(t.spec(), parent, nullptr, t.file());
+    Object* o = impl.build(t.description(), parent, nullptr, t.file());
     if (o) {
         // A copy is an instance of its template: its own paths start at its root.
         for (auto& p : impl.pending)

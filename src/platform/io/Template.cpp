@@ -19,14 +19,14 @@ std::vector<std::string>& resolving() {
     return stack;
 }
 
-std::shared_ptr<Template> finish(Assets& assets, Json spec, const std::string& file, std::string& error,
-                                 std::unique_ptr<Json>& out_spec) {
-    if (!spec.is_object()) {
+std::shared_ptr<Template> finish(Assets& assets, Json desc, const std::string& file, std::string& error,
+                                 std::unique_ptr<Json>& out_description) {
+    if (!desc.is_object()) {
         error = file + ": a template is one object description ({...})";
         return nullptr;
     }
-    json_merge::annotate(spec, file);
-    if (auto it = spec.find("parent"); it != spec.end()) {
+    json_merge::annotate(desc, file);
+    if (auto it = desc.find("parent"); it != desc.end()) {
         if (!it->is_string()) {
             error = file + ": field \"parent\": expected the name of a template";
             return nullptr;
@@ -45,10 +45,10 @@ std::shared_ptr<Template> finish(Assets& assets, Json spec, const std::string& f
             error = file + ": field \"parent\": " + perr;
             return nullptr;
         }
-        spec = json_merge::merge_object(base->spec(), spec);
-        spec.erase("parent");
+        desc = json_merge::merge_object(base->description(), desc);
+        desc.erase("parent");
     }
-    out_spec = std::make_unique<Json>(std::move(spec));
+    out_description = std::make_unique<Json>(std::move(desc));
     return std::make_shared<Template>();
 }
 }  // namespace
@@ -60,27 +60,27 @@ std::shared_ptr<Template> Template::load_asset(Assets& assets, std::string_view 
         error = "no template \"" + std::string(name) + "\" (looked for " + rel + ".json)";
         return nullptr;
     }
-    Json spec;
-    if (!read_json_file(*path, spec, error)) return nullptr;
+    Json desc;
+    if (!read_json_file(*path, desc, error)) return nullptr;
     std::unique_ptr<Json> resolved;
-    auto t = finish(assets, std::move(spec), *path, error, resolved);
+    auto t = finish(assets, std::move(desc), *path, error, resolved);
     if (!t) return nullptr;
-    t->spec_ = std::move(resolved);
+    t->description_ = std::move(resolved);
     t->file_ = *path;
     return t;
 }
 
 std::shared_ptr<Template> Template::from_json(Assets& assets, std::string_view text, std::string file,
                                               std::string& error) {
-    Json spec;
-    if (!parse_json_text(text, spec, error)) {
+    Json desc;
+    if (!parse_json_text(text, desc, error)) {
         error = file + ": " + error;
         return nullptr;
     }
     std::unique_ptr<Json> resolved;
-    auto t = finish(assets, std::move(spec), file, error, resolved);
+    auto t = finish(assets, std::move(desc), file, error, resolved);
     if (!t) return nullptr;
-    t->spec_ = std::move(resolved);
+    t->description_ = std::move(resolved);
     t->file_ = std::move(file);
     return t;
 }

@@ -22,11 +22,11 @@ public:
     ~Template() override;
 
     // The object description with every parent merged in; nested instances stay unexpanded.
-    const nlohmann::ordered_json& spec() const { return *spec_; }
+    const nlohmann::ordered_json& description() const { return *description_; }
     const std::string& file() const { return file_; }
 
 private:
-    std::unique_ptr<nlohmann::ordered_json> spec_;
+    std::unique_ptr<nlohmann::ordered_json> description_;
     std::string file_;
 };
 
