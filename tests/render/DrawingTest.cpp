@@ -195,9 +195,9 @@ TEST_F(Drawing, AntialiasingSoftensEdgesAndKeepsTheBlurWorking) {
 
 TEST_F(Drawing, TheDepthPrePassChangesNoPixel) {
     ASSERT_TRUE(harness().load_scene_file("render/content/scenes/lit_box.json"));
-    auto with = frame();
-    renderer().set_depth_prepass(false);
     auto without = frame();
+    renderer().set_depth_prepass(true);
+    auto with = frame();
     int worst = 0;
     for (size_t i = 0; i < with->pixels.size(); ++i)
         worst = std::max(worst, std::abs(with->pixels[i] - without->pixels[i]));

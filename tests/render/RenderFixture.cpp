@@ -46,9 +46,13 @@ void RenderTest::SetUpTestSuite() {
 void RenderTest::TearDownTestSuite() {}
 
 void RenderTest::SetUp() {
-    if (!window_)
+    if (!window_) {
+        // A machine that must render (set it in CI) fails instead of skipping.
+        if (const char* need = std::getenv("LD_REQUIRE_GL"); need && *need == '1')
+            FAIL() << "no OpenGL ES 3.0 context (" << skip_reason_ << ") and LD_REQUIRE_GL=1";
         GTEST_SKIP() << "no OpenGL ES 3.0 context here (" << skip_reason_
                      << "); render tests skipped";
+    }
     window_->make_current();
     harness_ = std::make_unique<Harness>();
     world().service<Screen>().set_size(kWidth, kHeight);

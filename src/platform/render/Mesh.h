@@ -13,7 +13,8 @@ namespace ld {
 class Mesh : public AssetBase {
 public:
     static constexpr const char* kAssetKind = "mesh";
-    // "primitives/box", "primitives/cylinder", ... or a mesh file "meshes/NAME".
+    // "primitives/box", "primitives/cylinder", ... (Primitives.h) or an OBJ file "meshes/NAME"
+    // (ObjFile.h).
     static std::shared_ptr<Mesh> load_asset(Assets& assets, std::string_view name,
                                             std::string& error);
 

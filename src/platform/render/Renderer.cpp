@@ -92,11 +92,9 @@ struct Renderer::Impl {
     std::string error;
     GlProgram scene, depth, copy, blur, overlay;
     GLint depth_view_projection = -1;
-#if defined(__ANDROID__) || defined(__IPHONEOS__)
-    bool depth_prepass = false;  // phone GPUs reject hidden fragments themselves
-#else
-    bool depth_prepass = true;
-#endif
+    // Off: the nearest-first order of batches already lets the depth test reject most hidden
+    // pixels, and measured on the house the extra pass cost more than it saved.
+    bool depth_prepass = false;
     struct {
         GLint view_projection, texture, camera, ambient, unlit, double_sided, fog_a, fog_a_color,
             fog_b, fog_b_color, fog_mix;
@@ -112,9 +110,7 @@ struct Renderer::Impl {
     GLuint msaa_fbo = 0, msaa_color = 0, msaa_depth = 0;
     int msaa_wanted = 0, msaa_samples = 0;
     void release_msaa();
-    GLuint scene_target() const {
-        return msaa_fbo ? msaa_fbo : frame.fbo;
-    }
+    GLuint scene_target() const { return msaa_fbo ? msaa_fbo : frame.fbo; }
     RenderStats stats;
     bool present_frames = true;
     bool readout = false;

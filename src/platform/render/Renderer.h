@@ -48,8 +48,8 @@ public:
     void set_frame_time_readout(bool on) noexcept;
     // Smooth edges with this many samples a pixel (0: none; capped at what the GPU offers).
     void set_antialiasing(int samples) noexcept;
-    // Lay down depth first and light each visible pixel once: a gain for software and desktop
-    // GPUs, so on there by default; off by default on phones, whose GPUs reject hidden fragments.
+    // Lay down depth first, then light each visible pixel once (off by default): for scenes whose
+    // shading costs more than drawing them twice.
     void set_depth_prepass(bool on) noexcept;
     // Waits until the GPU has finished every frame so far (benchmarks time whole frames).
     void finish() const;
