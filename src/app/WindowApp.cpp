@@ -113,6 +113,7 @@ int run_window(const AppOptions& o) {
     wo.fullscreen = o.fullscreen || kPhone;
     wo.vsync = !shot;
     std::string error;
+    prepare_platform_input();  // before SDL starts its video
     std::unique_ptr<GlWindow> window = GlWindow::open(wo, error);
     if (!window) {
         std::fprintf(stderr, "lastday: %s\n", error.c_str());
