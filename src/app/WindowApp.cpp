@@ -205,9 +205,12 @@ int run_window(const AppOptions& o) {
             std::fprintf(stderr, "lastday: screenshot: %s\n", error.c_str());
             status = 2;
         } else {
-            std::printf("lastday: saved frame %llu of scene \"%s\" (%dx%d) to %s\n",
+            const RenderStats& st = renderer.stats();
+            std::printf("lastday: saved frame %llu of scene \"%s\" (%dx%d) to %s: %d draw calls, "
+                        "%d objects, %ld triangles, %d lights\n",
                         static_cast<unsigned long long>(world->time().frame()), scene.c_str(),
-                        image->width, image->height, o.screenshot.c_str());
+                        image->width, image->height, o.screenshot.c_str(), st.draw_calls,
+                        st.objects_drawn, st.triangles, st.lights);
         }
     }
     world.reset();  // the GPU side goes before its context
