@@ -158,7 +158,8 @@ int run_window(const AppOptions& o) {
         return 2;
     }
 
-    const long total = o.frames ? *o.frames : (shot ? 60 : -1);
+    // A screenshot needs a frame to take, so it renders at least one.
+    const long total = o.frames ? std::max(*o.frames, shot ? 1L : 0L) : (shot ? 60 : -1);
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     const double display_frame = 1.0 / std::max(window->refresh_rate(), 1);
     bool sleep_pacing = !window->vsync();
@@ -206,11 +207,12 @@ int run_window(const AppOptions& o) {
             status = 2;
         } else {
             const RenderStats& st = renderer.stats();
-            std::printf("lastday: saved frame %llu of scene \"%s\" (%dx%d) to %s: %d draw calls, "
-                        "%d objects, %ld triangles, %d lights\n",
-                        static_cast<unsigned long long>(world->time().frame()), scene.c_str(),
-                        image->width, image->height, o.screenshot.c_str(), st.draw_calls,
-                        st.objects_drawn, st.triangles, st.lights);
+            std::printf(
+                "lastday: saved frame %llu of scene \"%s\" (%dx%d) to %s: %d draw calls, "
+                "%d objects, %ld triangles, %d lights\n",
+                static_cast<unsigned long long>(world->time().frame()), scene.c_str(), image->width,
+                image->height, o.screenshot.c_str(), st.draw_calls, st.objects_drawn, st.triangles,
+                st.lights);
         }
     }
     world.reset();  // the GPU side goes before its context
