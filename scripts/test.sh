@@ -6,6 +6,8 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 jobs=$(nproc)
 export ALSOFT_DRIVERS=null SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+# The render tests skip without a GL context elsewhere; here they must really draw.
+export LD_REQUIRE_GL=1
 export CTEST_PARALLEL_LEVEL=$jobs
 for preset in release asan; do
   echo "== $preset =="

@@ -1,6 +1,7 @@
 // ld_validate [--content DIR]: every scene of the build list and every template must load without
 // a problem and keep the game's content rules. Prints each problem with its file, object and field;
 // exits 1 when there is any.
+// ld_validate --components: every component a file can name, with its fields, defaults and help.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -9,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/io/ContentRules.h"
+#include "platform/io/Registry.h"
 #include "platform/io/SceneLoader.h"
 #include "platform/io/SceneManager.h"
 #include "platform/io/Template.h"
@@ -25,6 +27,55 @@ WorldConfig config_for(const std::string& content) {
     return c;
 }
 
+// A field's default as a file would write it; references and assets default to none.
+std::string default_of(const FieldType& t, const void* v) {
+    char buf[96];
+    switch (t.kind) {
+        case FieldKind::Bool: return *static_cast<const bool*>(v) ? "true" : "false";
+        case FieldKind::Int: return std::to_string(*static_cast<const int*>(v));
+        case FieldKind::Float: std::snprintf(buf, sizeof buf, "%g", *static_cast<const float*>(v)); return buf;
+        case FieldKind::String: return "\"" + *static_cast<const std::string*>(v) + "\"";
+        case FieldKind::Vec2: {
+            const auto& a = *static_cast<const Vec2*>(v);
+            std::snprintf(buf, sizeof buf, "[%g, %g]", a.x, a.y);
+            return buf;
+        }
+        case FieldKind::Vec3: {
+            const auto& a = *static_cast<const Vec3*>(v);
+            std::snprintf(buf, sizeof buf, "[%g, %g, %g]", a.x, a.y, a.z);
+            return buf;
+        }
+        case FieldKind::Color: {
+            const auto& c = *static_cast<const Color*>(v);
+            std::snprintf(buf, sizeof buf, "[%g, %g, %g, %g]", c.r, c.g, c.b, c.a);
+            return buf;
+        }
+        case FieldKind::Enum: {
+            const int i = t.get_enum(v);
+            return i >= 0 && i < static_cast<int>(t.enum_names.size()) ? "\"" + t.enum_names[static_cast<size_t>(i)] + "\""
+                                                                       : std::to_string(i);
+        }
+        case FieldKind::List: return t.list_size(v) ? "(" + std::to_string(t.list_size(v)) + " entries)" : "[]";
+        default: return "";
+    }
+}
+
+int list_components() {
+    World w(config_for(""));
+    for (const auto& type : Registry::instance().types()) {
+        std::printf("%s%s%s\n", type->name.c_str(), type->help.empty() ? "" : ": ", type->help.c_str());
+        std::unique_ptr<Component> proto = type->create ? type->create() : nullptr;
+        for (const auto& f : type->fields) {
+            const std::string def = proto ? default_of(*f.type, f.address(proto.get())) : "";
+            std::string type_name = f.type->name;
+            if (type_name.rfind("ld::", 0) == 0) type_name = type_name.substr(4);
+            std::printf("  %-24s %-18s %-14s %s\n", f.key.c_str(), type_name.c_str(), def.c_str(), f.help.c_str());
+        }
+        for (const auto& m : type->methods) std::printf("  %s()\n", m.name.c_str());
+    }
+    return 0;
+}
+
 void run_rules(World& world, const std::string& file, bool is_template, std::vector<LoadIssue>& out) {
     RuleContext ctx(world, file, out);
     ctx.checking_template = is_template;
@@ -39,8 +90,10 @@ int main(int argc, char** argv) {
         const std::string a = argv[i];
         if (a == "--content" && i + 1 < argc) {
             content = argv[++i];
+        } else if (a == "--components") {
+            return list_components();
         } else {
-            std::fprintf(stderr, "usage: ld_validate [--content DIR]\n");
+            std::fprintf(stderr, "usage: ld_validate [--content DIR] | --components\n");
             return 2;
         }
     }
