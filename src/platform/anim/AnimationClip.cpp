@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/io/JsonValues.h"
 #include "platform/io/SceneLoader.h"
 
 namespace ld {
@@ -53,20 +54,8 @@ Segment find_segment(const std::vector<float>& times, float t) {
     return {i, span > 0.0f ? (t - times[i]) / span : 1.0f, false};
 }
 
-std::string describe(const Json& v) {
-    std::string s = v.dump();
-    if (s.size() > 60) s = s.substr(0, 57) + "...";
-    return s;
-}
-
-bool read_floats(const Json& v, float* out, size_t n) {
-    if (!v.is_array() || v.size() != n) return false;
-    for (size_t i = 0; i < n; ++i) {
-        if (!v[i].is_number()) return false;
-        out[i] = v[i].get<float>();
-    }
-    return true;
-}
+using json_values::describe;
+using json_values::read_floats;
 
 struct ClipReader {
     std::vector<std::string>& problems;

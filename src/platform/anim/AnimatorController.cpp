@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/io/JsonValues.h"
 #include "platform/io/SceneLoader.h"
 
 namespace ld {
@@ -10,11 +11,7 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-std::string describe(const Json& v) {
-    std::string s = v.dump();
-    if (s.size() > 60) s = s.substr(0, 57) + "...";
-    return s;
-}
+using json_values::describe;
 
 std::string in_quotes(const std::string& s) {
     return "\"" + s + "\"";
