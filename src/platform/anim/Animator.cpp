@@ -610,6 +610,8 @@ LD_COMPONENT(Animator, c) {
     c.help("Plays a controller's clips on this object and its children");
     c.field("controller", &Animator::controller, "The controller: \"animations/door\"");
     c.field("speed", &Animator::speed, "Playback speed; 0 holds the pose");
+    c.method("SetTrigger", &Animator::SetTrigger);
+    c.method("ToggleBool", &Animator::ToggleBool);
 }
 
 }  // namespace ld

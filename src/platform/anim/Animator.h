@@ -23,6 +23,9 @@ public:
     bool get_bool(std::string_view name) const;
     // A trigger stays set until a transition uses it or it is reset.
     void set_trigger(std::string_view name);
+    // For authored buttons and animation events, which call methods by name with one argument.
+    void SetTrigger(const std::string& name) { set_trigger(name); }
+    void ToggleBool(const std::string& name) { set_bool(name, !get_bool(name)); }
     void reset_trigger(std::string_view name);
     void set_float(std::string_view name, float value);
     float get_float(std::string_view name) const;
