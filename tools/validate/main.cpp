@@ -27,6 +27,13 @@ WorldConfig config_for(const std::string& content) {
     return c;
 }
 
+std::string quoted(const std::string& s) {
+    std::string out(1, '"');
+    out.append(s);
+    out.push_back('"');
+    return out;
+}
+
 // A field's default as a file would write it; references and assets default to none.
 std::string default_of(const FieldType& t, const void* v) {
     char buf[96];
@@ -34,7 +41,7 @@ std::string default_of(const FieldType& t, const void* v) {
         case FieldKind::Bool: return *static_cast<const bool*>(v) ? "true" : "false";
         case FieldKind::Int: return std::to_string(*static_cast<const int*>(v));
         case FieldKind::Float: std::snprintf(buf, sizeof buf, "%g", *static_cast<const float*>(v)); return buf;
-        case FieldKind::String: return "\"" + *static_cast<const std::string*>(v) + "\"";
+        case FieldKind::String: return quoted(*static_cast<const std::string*>(v));
         case FieldKind::Vec2: {
             const auto& a = *static_cast<const Vec2*>(v);
             std::snprintf(buf, sizeof buf, "[%g, %g]", a.x, a.y);
@@ -52,10 +59,13 @@ std::string default_of(const FieldType& t, const void* v) {
         }
         case FieldKind::Enum: {
             const int i = t.get_enum(v);
-            return i >= 0 && i < static_cast<int>(t.enum_names.size()) ? "\"" + t.enum_names[static_cast<size_t>(i)] + "\""
+            return i >= 0 && i < static_cast<int>(t.enum_names.size()) ? quoted(t.enum_names[static_cast<size_t>(i)])
                                                                        : std::to_string(i);
         }
-        case FieldKind::List: return t.list_size(v) ? "(" + std::to_string(t.list_size(v)) + " entries)" : "[]";
+        case FieldKind::List:
+            if (!t.list_size(v)) return "[]";
+            std::snprintf(buf, sizeof buf, "(%zu entries)", t.list_size(v));
+            return buf;
         default: return "";
     }
 }
