@@ -80,8 +80,6 @@ void press_button(World& world, std::string_view name) {
         world.input().controls().press(name);
 }
 
-void hold_button(World& world, std::string_view name) { press_button(world, name); }
-
 void release_button(World& world, std::string_view name) {
     if (Input::is_cross_platform_button(name))
         world.input().cross_platform().release(name);
@@ -134,7 +132,7 @@ void ScriptRunner::execute(const ScriptCommand& c) {
             press_button(world_, c.name);
             taps_.push_back(c.name);
             break;
-        case Op::Hold: hold_button(world_, c.name); break;
+        case Op::Hold: press_button(world_, c.name); break;
         case Op::Release: release_button(world_, c.name); break;
         case Op::Axis: world_.input().controls().set_axis(c.name, static_cast<float>(c.number)); break;
         case Op::Key:

@@ -58,7 +58,6 @@ private:
 // the test harness so both mean the same by "press").
 void step_with_taps(World& world, double dt, std::vector<std::string>& taps);
 void press_button(World& world, std::string_view name);
-void hold_button(World& world, std::string_view name);
 void release_button(World& world, std::string_view name);
 void aim_view(World& world, std::string_view object_path);
 void teleport_player(World& world, float x, float y, float z);

@@ -62,7 +62,7 @@ void Harness::press(std::string_view button) {
     taps_.emplace_back(button);
 }
 
-void Harness::hold(std::string_view button) { hold_button(*world_, button); }
+void Harness::hold(std::string_view button) { press_button(*world_, button); }
 void Harness::release(std::string_view button) { release_button(*world_, button); }
 void Harness::axis(std::string_view name, float value) { world_->input().controls().set_axis(name, value); }
 

@@ -11,7 +11,8 @@ class Time {
 public:
     static constexpr float kFixedStep = 0.02f;
 
-    float delta() const noexcept { return in_fixed_ ? kFixedStep * (scale_ > 0 ? 1.0f : 0.0f) : delta_; }
+    // No fixed step runs at a time scale of 0, so inside one the step is always whole.
+    float delta() const noexcept { return in_fixed_ ? kFixedStep : delta_; }
     float fixed_delta() const noexcept { return kFixedStep; }
     float unscaled_delta() const noexcept { return unscaled_delta_; }
     double time() const noexcept { return in_fixed_ ? fixed_time_ : time_; }

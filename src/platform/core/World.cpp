@@ -263,7 +263,6 @@ void World::destroy_component_now(Component& c) {
     if (c.awoken_) c.on_destroy();
     scheduler_.stop_all(c);
     c.mark_destroyed();
-    lists_dirty_ = true;
 }
 
 void World::destroy_now(Object& o) {
@@ -288,7 +287,6 @@ void World::compact_lists() {
     for (auto& o : objects_)
         if (o->alive()) std::erase_if(o->components_, [](const auto& c) { return !c->alive(); });
     std::erase_if(objects_, [](const auto& o) { return !o->alive(); });
-    lists_dirty_ = false;
 }
 
 void World::destroy_scene_objects() {

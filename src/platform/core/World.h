@@ -136,7 +136,6 @@ private:
     std::vector<Delayed> delayed_destroys_;
     std::vector<Object*> built_;
     int build_depth_ = 0;
-    bool lists_dirty_ = false;
 
     std::vector<std::pair<std::type_index, std::unique_ptr<Service>>> services_;
 };

@@ -78,8 +78,10 @@ struct SceneLoader::Impl {
     };
     std::vector<Pending> pending;
 
-    void issue(std::string file, const Object* o, std::string field, std::string message) {
-        LoadIssue i{std::move(file), o ? o->path() : std::string(), std::move(field), std::move(message)};
+    void issue(std::string file, const Object* o, std::string field, std::string message,
+               bool outside_reference = false) {
+        LoadIssue i{std::move(file), o ? o->path() : std::string(), std::move(field), std::move(message),
+                    outside_reference};
         log_warn(i.to_string());
         world.load_issues().push_back(i);
         issues.push_back(std::move(i));
@@ -243,9 +245,8 @@ bool SceneLoader::Impl::read_value(const Json& v, const FieldType& t, void* addr
             if (!v.is_string()) return fail("the path of an object");
             Object* o = resolve_path(v.get<std::string>(), scope);
             if (!o) {
-                issue(file, owner, field, "no object at \"" + v.get<std::string>() + "\"; the reference is none");
-                issues.back().outside_reference = v.get<std::string>().front() == '/';
-                world.load_issues().back().outside_reference = issues.back().outside_reference;
+                issue(file, owner, field, "no object at \"" + v.get<std::string>() + "\"; the reference is none",
+                      v.get<std::string>().front() == '/');
                 return false;
             }
             if (t.kind == FieldKind::ObjectRef) {

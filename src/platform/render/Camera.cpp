@@ -64,7 +64,6 @@ Camera* Camera::main(World& world) {
 void Camera::on_enable() {
     world().service<CameraTracker>();
 }
-void Camera::on_disable() {}
 
 LD_COMPONENT(Camera, c) {
     c.help("A view into the scene; the enabled camera of highest depth draws");

@@ -34,7 +34,6 @@ public:
     static Camera* main(World& world);
 
     void on_enable() override;
-    void on_disable() override;
 
 private:
     float aspect_ = 0.0f;
