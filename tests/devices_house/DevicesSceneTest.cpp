@@ -9,7 +9,7 @@
 #include "devices/PlankManager.h"
 #include "devices/ValveManager.h"
 #include "platform/anim/Animator.h"
-#include "platform/io/SceneLoader.h"
+#include "platform/io/SceneBuilder.h"
 #include "support/Harness.h"
 
 namespace ld::test {

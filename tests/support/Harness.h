@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/core/World.h"
-#include "platform/io/SceneLoader.h"
+#include "platform/io/SceneBuilder.h"
 #include "platform/io/Template.h"
 
 namespace ld::test {

@@ -11,7 +11,7 @@
 #include "platform/core/World.h"
 #include "platform/io/ContentRules.h"
 #include "platform/io/Registry.h"
-#include "platform/io/SceneLoader.h"
+#include "platform/io/SceneBuilder.h"
 #include "platform/io/SceneManager.h"
 #include "platform/io/Template.h"
 

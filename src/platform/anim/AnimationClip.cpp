@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/io/JsonValues.h"
-#include "platform/io/SceneLoader.h"
+#include "platform/io/SceneBuilder.h"
 
 namespace ld {
 

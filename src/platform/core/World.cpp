@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Log.h"
-#include "platform/io/SceneLoader.h"
+#include "platform/io/SceneBuilder.h"
 #include "platform/io/SceneManager.h"
 #include "platform/io/Store.h"
 
@@ -51,12 +51,12 @@ Object& World::create_object(std::string name, Object* parent) {
 }
 
 Object* World::instantiate(const Template& t, Vec3 position, Quat rotation, Object* parent) {
-    SceneLoader loader(*this);
+    SceneBuilder loader(*this);
     return loader.instantiate(t, parent, position, rotation);
 }
 
 Object* World::instantiate(const Template& t, Object* parent) {
-    SceneLoader loader(*this);
+    SceneBuilder loader(*this);
     return loader.instantiate(t, parent);
 }
 

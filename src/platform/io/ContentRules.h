@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/io/SceneLoader.h"
+#include "platform/io/SceneBuilder.h"
 
 namespace ld {
 

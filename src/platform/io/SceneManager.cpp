@@ -6,7 +6,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
-#include "platform/io/SceneLoader.h"
+#include "platform/io/SceneBuilder.h"
 
 namespace ld {
 
@@ -109,7 +109,7 @@ bool SceneManager::load_text_now(std::string_view text, std::string name) { retu
 
 bool SceneManager::run_load(const std::string& name, const std::string* path, std::string_view text) {
     world_.destroy_scene_objects();
-    SceneLoader loader(world_);
+    SceneBuilder loader(world_);
     const auto roots = path ? loader.load_scene_file(*path) : loader.load_scene_text(text, name);
     active_name_ = name;
     active_index_ = index_of(name).value_or(-1);

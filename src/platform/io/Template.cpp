@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/io/JsonMerge.h"
-#include "platform/io/SceneLoader.h"
+#include "platform/io/SceneBuilder.h"
 
 namespace ld {
 

@@ -1,4 +1,4 @@
-#include "platform/io/SceneLoader.h"
+#include "platform/io/SceneBuilder.h"
 
 #include <cmath>
 #include <deque>
@@ -64,7 +64,7 @@ bool read_json_file(const std::string& path, Json& out, std::string& error) {
 
 // ---- Building -----------------------------------------------------------------------------
 
-struct SceneLoader::Impl {
+struct SceneBuilder::Impl {
     World& world;
     std::vector<LoadIssue>& issues;
     std::deque<Json> owned;          // merged descriptions the pending fields point into
@@ -117,7 +117,7 @@ using json_values::read_rotation;
 
 }  // namespace
 
-Object* SceneLoader::Impl::resolve_path(std::string_view path, Object* scope) const {
+Object* SceneBuilder::Impl::resolve_path(std::string_view path, Object* scope) const {
     if (!path.empty() && path.front() == '/') {
         path.remove_prefix(1);
         scope = nullptr;
@@ -136,7 +136,7 @@ Object* SceneLoader::Impl::resolve_path(std::string_view path, Object* scope) co
     return world.find(path);
 }
 
-bool SceneLoader::Impl::read_value(const Json& v, const FieldType& t, void* addr, Object* scope,
+bool SceneBuilder::Impl::read_value(const Json& v, const FieldType& t, void* addr, Object* scope,
                                    const std::string& file, const Object* owner, const std::string& field) {
     auto fail = [&](const std::string& expected) {
         issue(file, owner, field, "expected " + expected + ", found " + describe(v));
@@ -302,7 +302,7 @@ bool SceneLoader::Impl::read_value(const Json& v, const FieldType& t, void* addr
     return false;
 }
 
-void SceneLoader::Impl::apply_transform(Object& o, const Json& node, const std::string& file) {
+void SceneBuilder::Impl::apply_transform(Object& o, const Json& node, const std::string& file) {
     if (auto it = node.find("position"); it != node.end()) {
         Vec3 p;
         if (read_floats(*it, &p.x, 3))
@@ -328,7 +328,7 @@ void SceneLoader::Impl::apply_transform(Object& o, const Json& node, const std::
     }
 }
 
-Object* SceneLoader::Impl::build(const Json& in_node, Object* parent, Object* scope, const std::string& in_file) {
+Object* SceneBuilder::Impl::build(const Json& in_node, Object* parent, Object* scope, const std::string& in_file) {
     std::string file = file_of(in_node, in_file);
     if (!in_node.is_object()) {
         issue(file, parent, "children", "expected an object description, found " + describe(in_node));
@@ -433,7 +433,7 @@ Object* SceneLoader::Impl::build(const Json& in_node, Object* parent, Object* sc
     return &o;
 }
 
-void SceneLoader::Impl::apply_pending() {
+void SceneBuilder::Impl::apply_pending() {
     for (Pending& p : pending) {
         Component* c = p.component.get();
         if (!c) continue;
@@ -452,12 +452,12 @@ void SceneLoader::Impl::apply_pending() {
     pending.clear();
 }
 
-// ---- SceneLoader --------------------------------------------------------------------------
+// ---- SceneBuilder --------------------------------------------------------------------------
 
-SceneLoader::SceneLoader(World& world) : world_(world) {}
-SceneLoader::~SceneLoader() = default;
+SceneBuilder::SceneBuilder(World& world) : world_(world) {}
+SceneBuilder::~SceneBuilder() = default;
 
-std::vector<Object*> SceneLoader::load_scene_text(std::string_view text, const std::string& file) {
+std::vector<Object*> SceneBuilder::load_scene_text(std::string_view text, const std::string& file) {
     Json doc;
     std::string err;
     Impl impl{world_, issues_, {}, {}, {}};
@@ -483,7 +483,7 @@ std::vector<Object*> SceneLoader::load_scene_text(std::string_view text, const s
     return roots;
 }
 
-std::vector<Object*> SceneLoader::load_scene_file(const std::string& path) {
+std::vector<Object*> SceneBuilder::load_scene_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         Impl impl{world_, issues_, {}, {}, {}};
@@ -504,7 +504,7 @@ struct Placement {
 
 static Object* build_instance(World& world, std::vector<LoadIssue>& issues, const Template& t, Object* parent,
                               const Placement* place) {
-    SceneLoader::Impl impl{world, issues, {}, {}, {}};
+    SceneBuilder::Impl impl{world, issues, {}, {}, {}};
     world.begin_build();
     Object* o = impl.build(t.description(), parent, nullptr, t.file());
     if (o) {
@@ -518,11 +518,11 @@ static Object* build_instance(World& world, std::vector<LoadIssue>& issues, cons
     return o;
 }
 
-Object* SceneLoader::instantiate(const Template& t, Object* parent) {
+Object* SceneBuilder::instantiate(const Template& t, Object* parent) {
     return build_instance(world_, issues_, t, parent, nullptr);
 }
 
-Object* SceneLoader::instantiate(const Template& t, Object* parent, Vec3 position, Quat rotation) {
+Object* SceneBuilder::instantiate(const Template& t, Object* parent, Vec3 position, Quat rotation) {
     const Placement place{position, rotation};
     return build_instance(world_, issues_, t, parent, &place);
 }

@@ -29,10 +29,10 @@ struct LoadIssue {
 // Builds objects from scene and template files. Every problem is reported with its file, object
 // and field and then skipped: an unknown component is left out, a bad value keeps the field's
 // default, a reference to nothing reads as none. Nothing is ever fatal.
-class SceneLoader {
+class SceneBuilder {
 public:
-    explicit SceneLoader(World& world);
-    ~SceneLoader();
+    explicit SceneBuilder(World& world);
+    ~SceneBuilder();
 
     // The objects of a scene file; returns its root objects (none when the file is unreadable).
     std::vector<Object*> load_scene_file(const std::string& path);
@@ -42,7 +42,7 @@ public:
 
     const std::vector<LoadIssue>& issues() const { return issues_; }
 
-    struct Impl;  // the builder, private to the loader's file
+    struct Impl;  // the builder, private to this file pair
 
 private:
     World& world_;
