@@ -282,12 +282,7 @@ void ScriptRunner::execute(const ScriptCommand& c) {
         case Op::Hold: press_button(world_, c.name); break;
         case Op::Release: release_button(world_, c.name); break;
         case Op::Axis: world_.input().controls().set_axis(c.name, static_cast<float>(c.number)); break;
-        case Op::Key:
-            if (c.down)
-                world_.input().keys().press(c.name);
-            else
-                world_.input().keys().release(c.name);
-            break;
+        case Op::Key: world_.service<DeviceInput>().key(c.name, c.down); break;
         case Op::Aim: aim_view(world_, c.name); break;
         case Op::Teleport: teleport_player(world_, c.x, c.y, c.z); break;
         case Op::Scene: world_.scenes().load(c.name); break;

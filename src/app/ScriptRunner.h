@@ -5,7 +5,8 @@
 //   tap WIDGET-PATH | call OBJECT-PATH Component.Method [ARGUMENT] | quit
 // "#" starts a comment. "press" holds a button for exactly one frame. "tap" touches the screen at
 // the centre of where the widget is shown, down for one frame and up on the next, so whatever is
-// on top there gets the touch (a hidden widget gets none). "call" runs an operation that buttons
+// on top there gets the touch (a hidden widget gets none). "key" is a keyboard key as the keyboard
+// gives it, so it also presses the on-screen buttons it stands for (Escape the pause button). "call" runs an operation that buttons
 // and animation events may call, with an optional number, word, true/false or object path.
 #include <string>
 #include <string_view>

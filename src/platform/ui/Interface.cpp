@@ -320,9 +320,10 @@ void Interface::late_frame() {
 }
 
 std::vector<std::string> Interface::touch_target_problems() const {
+    // Buttons under a shown modal canvas cannot be touched, so they crowd nothing.
     std::vector<const Node*> shown;
-    for (const Node& n : nodes_)
-        if (n.button) shown.push_back(&n);
+    for (size_t i = modal_start_; i < nodes_.size(); ++i)
+        if (nodes_[i].button) shown.push_back(&nodes_[i]);
     std::vector<std::string> problems;
     auto dp = [](float v) { return std::to_string(static_cast<int>(std::lround(v))); };
     for (size_t i = 0; i < shown.size(); ++i) {
