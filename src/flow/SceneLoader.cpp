@@ -35,8 +35,8 @@ Task SceneLoader::LoadNewScene() {
     if (!load) {
         // A build index that names no scene: say so and let the player try again, rather than
         // blink "Loading..." for ever.
-        log_warn("SceneLoader on \"", object().path(), "\": field \"scene\": build index ", scene,
-                 " names no scene; the game cannot start");
+        log_warn("scene \"", world().scenes().active_name(), "\": object \"", object().path(),
+                 "\": field \"SceneLoader.scene\": build index ", scene, " names no scene; the game cannot start");
         loadScene = false;
         if (Text* t = loadingText.get()) t->set_text("");
         co_return;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <limits>
 
 #include "app/ScriptRunner.h"
 #include "devices/CableManager.h"
@@ -12,6 +13,7 @@
 #include "flow/EndGameManager.h"
 #include "flow/Game.h"
 #include "flow/GameManager.h"
+#include "flow/SceneLoader.h"
 #include "platform/anim/Animator.h"
 #include "platform/io/SceneManager.h"
 #include "platform/io/Store.h"
@@ -64,6 +66,29 @@ TEST(Menu, PlayStartsOneLoadAfterThreeSecondsOfBlinkingLoading) {
     EXPECT_EQ(h.world().scenes().active_name(), "devices");
     ASSERT_NE(GameManager::Instance.get(), nullptr);
     EXPECT_EQ(GameManager::Instance->day, 1);
+}
+
+// A build index that names no scene is reported, and the menu is left as it was, so Play can be
+// pressed again instead of "Loading..." blinking for ever.
+TEST(Menu, ABadGameSceneIndexLeavesTheMenuUsable) {
+    Harness h;
+    ASSERT_TRUE(h.load_scene("Menu"));
+    h.step(1, 0.05f);
+    h.get<SceneLoader>("Menu")->scene = 42;
+    ASSERT_TRUE(call_operation(h.world(), "Menu", "SceneLoader.GoGame"));
+    h.run_for(3.2, 0.05f);
+    EXPECT_EQ(h.world().scenes().active_name(), "Menu");
+    EXPECT_EQ(h.get<Text>("Menu/Canvas/Loading")->text, "");
+    EXPECT_FALSE(h.get<SceneLoader>("Menu")->loadScene);
+    int named = 0;
+    for (const TraceEvent* e : h.events("log"))
+        named += e->str("message").find("object \"Menu\": field \"SceneLoader.scene\": build index 42") !=
+                 std::string::npos;
+    EXPECT_EQ(named, 1);
+    h.get<SceneLoader>("Menu")->scene = 1;
+    ASSERT_TRUE(call_operation(h.world(), "Menu", "SceneLoader.GoGame"));
+    h.run_for(3.2, 0.05f);
+    EXPECT_EQ(h.world().scenes().active_name(), "devices");
 }
 
 // Paused, game time stands still and with it the opening's sequence, scheduled calls, falling
@@ -263,17 +288,35 @@ TEST(EndScene, AwardsOneKeyAboutHalfTheTime) {
     EXPECT_LE(awards, 42);
 }
 
-// A kill in the middle of the award's write leaves the count as it was; a kill after it, the new one.
-TEST(EndScene, TheKeyCountSurvivesAKillDuringTheAward) {
-    uint64_t awarding = 0;
-    for (uint64_t seed = 1; !awarding && seed < 50; ++seed) {
+// The first seed whose escape awards a key.
+uint64_t awarding_seed() {
+    for (uint64_t seed = 1; seed < 50; ++seed) {
         HarnessOptions o;
         o.seed = seed;
         Harness h(o);
-        ASSERT_TRUE(h.load_scene("EndScene"));
+        h.load_scene("EndScene");
         h.step(1, 0.05f);
-        if (h.events("award").at(0)->flag("key")) awarding = seed;
+        if (h.events("award").at(0)->flag("key")) return seed;
     }
+    return 0;
+}
+
+// A count already at the top of its range stays there instead of wrapping to a negative one.
+TEST(EndScene, AFullKeyCountStaysFull) {
+    HarnessOptions o;
+    o.seed = awarding_seed();
+    ASSERT_NE(o.seed, 0u);
+    Harness h(o);
+    h.world().store().set_int("key", std::numeric_limits<int32_t>::max());
+    ASSERT_TRUE(h.load_scene("EndScene"));
+    h.step(1, 0.05f);
+    EXPECT_TRUE(h.events("award").at(0)->flag("key"));
+    EXPECT_EQ(h.world().store().get_int("key"), std::numeric_limits<int32_t>::max());
+}
+
+// A kill in the middle of the award's write leaves the count as it was; a kill after it, the new one.
+TEST(EndScene, TheKeyCountSurvivesAKillDuringTheAward) {
+    const uint64_t awarding = awarding_seed();
     ASSERT_NE(awarding, 0u);
     for (const auto& [stage, after] : {std::pair{Store::WriteStage::HalfWritten, 5}, std::pair{Store::WriteStage::Replaced, 6}}) {
         TempDir dir;
