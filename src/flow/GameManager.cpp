@@ -172,8 +172,8 @@ Task GameManager::RestartGame() {
 }
 
 // The world reset of step 2, its twelve actions in order. On the ending branch the movement
-// controller stays off, the player stays dead and the controls are put away, so nothing can be
-// played (and no capture start another restart) over the ending.
+// controller stays off, the player stays dead and the controls and hands are put away, so nothing
+// can be played (and no capture start another restart) over the ending.
 void GameManager::WorldReset(bool ending) {
     // 1. Back at the spawn point; the view direction stays as it is.
     if (Object* p = player.get(); p && playerSpawnPoint) p->set_position(playerSpawnPoint->position());
@@ -205,7 +205,11 @@ void GameManager::WorldReset(bool ending) {
 
     // A dose built up before the death (the gas) must not collapse the player on the new day.
     for (ExposureReset* e : world().find_objects_of_type<ExposureReset>()) e->ClearExposure();
-    if (ending) show(playerControls, false);
+    if (ending) {
+        show(playerControls, false);
+        // The keys that work without an on-screen button (E takes) must not reach the hands either.
+        if (PlayerRay* r = playerRay.get()) r->set_enabled(false);
+    }
 }
 
 // Steps 4 and 5 end with these.

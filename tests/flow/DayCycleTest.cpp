@@ -8,6 +8,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "player/FirstPersonController.h"
+#include "player/PlayerRay.h"
 
 namespace ld::test {
 namespace {
@@ -106,6 +107,7 @@ TEST(DayCycle, TheLastDayEndsInAnEndingAndTheGameStartsAgain) {
         EXPECT_TRUE(g.gm->playerisDead) << "still dead after the world reset";
         EXPECT_FALSE(g.h.get<FirstPersonController>("Player")->enabled());
         EXPECT_FALSE(g.active("Player/Controls"));
+        EXPECT_FALSE(g.h.get<PlayerRay>("Player")->enabled()) << "no key takes an item either";
         EXPECT_TRUE(call_operation(g.h.world(), "DayCycle", "GameManager.Die"));
         EXPECT_TRUE(call_operation(g.h.world(), "DayCycle", "GameManager.Restart_Game"));
         g.until(t0 + 19.9);
