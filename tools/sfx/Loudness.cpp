@@ -1,57 +1,106 @@
 #include "Loudness.h"
 
+#include <ebur128.h>
+
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
+#include "Measure.h"
 #include "Wav.h"
 
 namespace ld::sfx {
+namespace {
 
-double peak(const std::vector<float>& samples) {
-    double p = 0;
-    for (float s : samples) p = std::max(p, static_cast<double>(std::abs(s)));
-    return p;
-}
+constexpr std::size_t kBlock = 16;  // the limiter's detector reads the true peak per block
+constexpr double kAttackSeconds = 0.001, kReleaseSeconds = 0.04;
+// Under the ceiling by the 16-bit rounding and a little more, so the file measures under it.
+const double kCeiling = db_to_gain(kTruePeakCeilingDb - 0.05);
 
-double loudness_db(const std::vector<float>& samples) {
-    const std::size_t frame = kSampleRate / 50;
-    std::vector<double> power;
-    for (std::size_t i = 0; i < samples.size(); i += frame) {
-        const std::size_t end = std::min(samples.size(), i + frame);
-        double sum = 0;
-        for (std::size_t j = i; j < end; ++j) sum += double(samples[j]) * samples[j];
-        power.push_back(sum / static_cast<double>(end - i));
+struct Closer {
+    void operator()(ebur128_state* st) const { ebur128_destroy(&st); }
+};
+
+// The cut in dB each sample needs so that no true peak passes the ceiling, at most `max_db`.
+std::vector<double> needed_cut(const std::vector<float>& s, double max_db) {
+    const std::unique_ptr<ebur128_state, Closer> m(
+        ebur128_init(1, kSampleRate, EBUR128_MODE_TRUE_PEAK));
+    const std::size_t blocks = (s.size() + kBlock - 1) / kBlock;
+    std::vector<double> block_cut(blocks + 1, 0.0);
+    for (std::size_t b = 0; b < blocks; ++b) {
+        const std::size_t at = b * kBlock, n = std::min(kBlock, s.size() - at);
+        ebur128_add_frames_float(m.get(), s.data() + at, n);
+        double tp = 0;
+        ebur128_prev_true_peak(m.get(), 0, &tp);
+        if (tp > kCeiling) block_cut[b] = std::min(max_db, gain_to_db(tp / kCeiling));
     }
-    const double loudest = power.empty() ? 0 : *std::max_element(power.begin(), power.end());
-    if (loudest <= 1e-20) return -200;
-    double sum = 0;
-    int n = 0;
-    for (double p : power)
-        if (p >= loudest * 0.01) sum += p, ++n;
-    return 10 * std::log10(sum / n);
+    // The oversampling filter reports a peak a few samples late: the block before gets its cut.
+    std::vector<double> cut(s.size(), 0.0);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const std::size_t b = i / kBlock;
+        cut[i] = std::max(block_cut[b], block_cut[b + 1]);
+    }
+    return cut;
 }
 
-double category_target_db(Category c) {
+// Cuts transients with a look-ahead limiter: the gain falls ahead of a peak and recovers after
+// it, smoothly both ways, so the limiting adds no click. Returns the deepest cut in dB.
+double limit(std::vector<float>& s, double max_db) {
+    std::vector<double> cut = needed_cut(s, max_db);
+    const double attack = std::exp(-1.0 / (kAttackSeconds * kSampleRate));
+    const double release = std::exp(-1.0 / (kReleaseSeconds * kSampleRate));
+    for (std::size_t i = cut.size(); i-- > 1;) cut[i - 1] = std::max(cut[i - 1], cut[i] * attack);
+    for (std::size_t i = 1; i < cut.size(); ++i) cut[i] = std::max(cut[i], cut[i - 1] * release);
+    double deepest = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        s[i] = static_cast<float>(s[i] * db_to_gain(-cut[i]));
+        deepest = std::max(deepest, cut[i]);
+    }
+    return deepest;
+}
+
+void scale(std::vector<float>& s, double gain) {
+    for (float& v : s) v = static_cast<float>(v * gain);
+}
+
+}  // namespace
+
+double category_target_lufs(Category c) {
     switch (c) {
         case Category::effects:
-            return -16;
+            return -18;
         case Category::voices:
-            return -15;
+            return -17;
+        case Category::scares:
+            return -14;
         case Category::footsteps:
-            return -20;
+            return -27;
         case Category::loops:
-            return -22;
+            return -24;
     }
-    return -16;
+    return -18;
 }
 
-void normalise(std::vector<float>& samples, Category category, double offset_db) {
-    const double loud = loudness_db(samples);
-    const double pk = peak(samples);
-    if (pk <= 0) return;
-    const double to_target = std::pow(10.0, (category_target_db(category) + offset_db - loud) / 20);
-    const double gain = std::min(to_target, kPeakCeiling / pk);
-    for (float& s : samples) s = static_cast<float>(s * gain);
+Levelling normalise(std::vector<float>& samples, double target, bool loop) {
+    Levelling out{target, 0};
+    const double raw = integrated_loudness(samples, loop);
+    if (raw <= kSilentLufs) return out;
+    // Limiting takes loudness off, so the gain is raised and the original limited again until
+    // the loudness is on target or the limiter has cut as deep as it may.
+    const std::vector<float> original = samples;
+    double gain_db = target - raw;
+    for (int pass = 0; pass < 6; ++pass) {
+        samples = original;
+        scale(samples, db_to_gain(gain_db));
+        out.limiting_db = loop ? 0 : limit(samples, kMaxLimitingDb);
+        const double miss = target - integrated_loudness(samples, loop);
+        if (std::abs(miss) < 0.05) break;
+        gain_db += miss;
+    }
+    // Whatever the limiter could not take, the whole clip gives up.
+    const double tp = true_peak(samples, loop);
+    if (tp > kCeiling) scale(samples, kCeiling / tp);
+    return out;
 }
 
 }  // namespace ld::sfx
