@@ -254,7 +254,7 @@ TEST(SoundSet, NoTwoClipsAreNearDuplicates) {
 }
 
 TEST(SoundSet, TheDuplicateCheckCatchesARecipeCopiedWithOtherNoise) {
-    for (const char* name : {"scream", "sawWood", "houseAmbience"}) {
+    for (const char* name : {"scream", "sawWood", "wellWinding"}) {
         sfx::ClipRecipe copy = sfx::load_clip(recipe_dir() + "/sfx/" + name + ".sfx");
         copy.seed += 12345;
         EXPECT_TRUE(

@@ -13,7 +13,7 @@ namespace ld::sfx {
 namespace {
 
 constexpr std::size_t kBlock = 16;  // the limiter's detector reads the true peak per block
-constexpr double kAttackSeconds = 0.001, kReleaseSeconds = 0.04;
+constexpr double kAttackSeconds = 0.001, kReleaseSeconds = 0.015;
 // Under the ceiling by the 16-bit rounding and a little more, so the file measures under it.
 const double kCeiling = db_to_gain(kTruePeakCeilingDb - 0.05);
 
@@ -59,6 +59,19 @@ double limit(std::vector<float>& s, double max_db) {
     return deepest;
 }
 
+// A loop is limited three times round and the middle kept: the gain then runs on over the seam
+// as it does over any other point.
+double limit_round(std::vector<float>& s, double max_db) {
+    const std::size_t n = s.size();
+    std::vector<float> three;
+    three.reserve(3 * n);
+    for (int k = 0; k < 3; ++k) three.insert(three.end(), s.begin(), s.end());
+    const double deepest = limit(three, max_db);
+    std::copy(three.begin() + static_cast<std::ptrdiff_t>(n),
+              three.begin() + static_cast<std::ptrdiff_t>(2 * n), s.begin());
+    return deepest;
+}
+
 void scale(std::vector<float>& s, double gain) {
     for (float& v : s) v = static_cast<float>(v * gain);
 }
@@ -92,7 +105,7 @@ Levelling normalise(std::vector<float>& samples, double target, bool loop) {
     for (int pass = 0; pass < 6; ++pass) {
         samples = original;
         scale(samples, db_to_gain(gain_db));
-        out.limiting_db = loop ? 0 : limit(samples, kMaxLimitingDb);
+        out.limiting_db = loop ? limit_round(samples, kMaxLimitingDb) : limit(samples, kMaxLimitingDb);
         const double miss = target - integrated_loudness(samples, loop);
         if (std::abs(miss) < 0.05) break;
         gain_db += miss;

@@ -21,8 +21,8 @@ struct Levelling {
     double limiting_db = 0;  // the limiter's deepest cut
 };
 
-// Scales `samples` to `target` LUFS, limiting one-shots' transients and keeping the true peak
-// under the ceiling.
+// Scales `samples` to `target` LUFS, limiting transients and keeping the true peak under the
+// ceiling; a loop's seam is kept.
 Levelling normalise(std::vector<float>& samples, double target, bool loop);
 
 }  // namespace ld::sfx
