@@ -394,7 +394,8 @@ TEST(SoundMeasure, ReadsLoudnessPeaksOffsetAndThePhoneBandOfKnownSignals) {
         std::vector<float> s(static_cast<std::size_t>(2 * kSr));
         for (std::size_t i = 0; i < s.size(); ++i)
             s[i] = static_cast<float>(
-                offset + amplitude * std::sin(2 * M_PI * hz * static_cast<double>(i) / kSr + phase));
+                offset +
+                amplitude * std::sin(2 * M_PI * hz * static_cast<double>(i) / kSr + phase));
         return s;
     };
     // A full-scale 1 kHz sine reads -3.0 LUFS; one at a tenth of full scale 20 LU less. The
@@ -451,12 +452,12 @@ TEST(SoundMix, TheScaresAreTheLoudestMomentsOfTheGame) {
 }
 
 TEST(SoundMix, CuesThePlayerMustHearKeepTheirCharacterOnAPhone) {
-    const char* cues[] = {"hunterStep1", "hunterStep2",  "hunterStep3", "hearthBeat",
-                          "DropItem",    "door",         "closetDoor",  "garageDoor",
-                          "carOpen",     "carClose",     "cabinet",     "fridgeDoor",
-                          "drawer",      "metalCabinetOpen", "metalCabinetClose", "gateOpen",
-                          "bearTrap",    "taunt1",       "scream",      "taunt3",
-                          "chase",       "cough"};
+    const char* cues[] = {
+        "hunterStep1", "hunterStep2", "hunterStep3", "hearthBeat",       "DropItem",
+        "door",        "closetDoor",  "garageDoor",  "carOpen",          "carClose",
+        "cabinet",     "fridgeDoor",  "drawer",      "metalCabinetOpen", "metalCabinetClose",
+        "gateOpen",    "bearTrap",    "taunt1",      "scream",           "taunt3",
+        "chase",       "cough"};
     for (const char* cue : cues)
         EXPECT_LE(figures().at(cue).phone_loss(), 6.0) << cue << " loses too much on a phone";
 }
@@ -477,7 +478,8 @@ TEST(SoundCharacter, TheHouseAmbienceRepeatsNoEventAtAFixedPeriod) {
     const double seconds = static_cast<double>(s.size()) / kSr;
     EXPECT_GE(seconds, 24) << "a short loop repeats its events every few seconds";
     std::vector<double> env = envelope(s, 0.1);
-    const double mean = std::accumulate(env.begin(), env.end(), 0.0) / static_cast<double>(env.size());
+    const double mean =
+        std::accumulate(env.begin(), env.end(), 0.0) / static_cast<double>(env.size());
     for (double& v : env) v -= mean;
     const std::size_t n = env.size();
     auto correlation = [&](std::size_t lag) {

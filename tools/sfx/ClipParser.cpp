@@ -330,8 +330,9 @@ bool parse_clip_line(Line& l, ClipRecipe& c, bool& has_category, bool& has_lengt
         l.end();
         // A clip off its category's level is a choice someone must be able to read.
         if (l.comment().empty())
-            l.fail("loudness", "say why the clip sits off its category's loudness, in a comment "
-                               "on the same line");
+            l.fail("loudness",
+                   "say why the clip sits off its category's loudness, in a comment "
+                   "on the same line");
         c.loudness_reason = l.comment();
     } else if (is_stage(k)) {
         c.master.push_back(parse_stage(l));

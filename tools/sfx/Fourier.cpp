@@ -63,16 +63,22 @@ BandFrames band_frames(const std::vector<float>& samples, int bands, double hop_
     out.hop_seconds = hop_seconds;
     const auto hop = std::max<std::ptrdiff_t>(1, std::lround(hop_seconds * kSampleRate));
     const double bin_hz = static_cast<double>(kSampleRate) / kFft;
+    // The bins of each band, the same for every frame.
+    std::vector<std::pair<std::size_t, std::size_t>> bins(static_cast<std::size_t>(bands));
+    for (int b = 0; b < bands; ++b) {
+        const double lo = band_edge(b, bands) / bin_hz, hi = band_edge(b + 1, bands) / bin_hz;
+        // Narrow low bands fall between bins: take at least the nearest bin.
+        const auto i0 = static_cast<std::size_t>(lo);
+        const auto i1 = std::min<std::size_t>(
+            std::max(i0 + 1, static_cast<std::size_t>(std::ceil(hi))), kFft / 2);
+        bins[static_cast<std::size_t>(b)] = {i0, i1};
+    }
     for (std::ptrdiff_t start = -kFft / 2;
          start < static_cast<std::ptrdiff_t>(samples.size()) - kFft / 2; start += hop) {
         const std::vector<double> p = power_at(samples, start);
-        std::vector<double> row(bands);
-        for (int b = 0; b < bands; ++b) {
-            const double lo = band_edge(b, bands) / bin_hz, hi = band_edge(b + 1, bands) / bin_hz;
-            // Narrow low bands fall between bins: take at least the nearest bin.
-            auto i0 = static_cast<std::size_t>(lo);
-            auto i1 = std::max(i0 + 1, static_cast<std::size_t>(std::ceil(hi)));
-            i1 = std::min<std::size_t>(i1, p.size());
+        std::vector<double> row(static_cast<std::size_t>(bands));
+        for (std::size_t b = 0; b < row.size(); ++b) {
+            const auto [i0, i1] = bins[b];
             double sum = 0;
             for (std::size_t i = i0; i < i1; ++i) sum += p[i];
             row[b] = 10 * std::log10(sum / static_cast<double>(i1 - i0) + 1e-12);

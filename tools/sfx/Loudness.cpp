@@ -21,56 +21,63 @@ struct Closer {
     void operator()(ebur128_state* st) const { ebur128_destroy(&st); }
 };
 
-// The cut in dB each sample needs so that no true peak passes the ceiling, at most `max_db`.
-std::vector<double> needed_cut(const std::vector<float>& s, double max_db) {
-    const std::unique_ptr<ebur128_state, Closer> m(
-        ebur128_init(1, kSampleRate, EBUR128_MODE_TRUE_PEAK));
-    const std::size_t blocks = (s.size() + kBlock - 1) / kBlock;
-    std::vector<double> block_cut(blocks + 1, 0.0);
-    for (std::size_t b = 0; b < blocks; ++b) {
-        const std::size_t at = b * kBlock, n = std::min(kBlock, s.size() - at);
-        ebur128_add_frames_float(m.get(), s.data() + at, n);
-        double tp = 0;
-        ebur128_prev_true_peak(m.get(), 0, &tp);
-        if (tp > kCeiling) block_cut[b] = std::min(max_db, gain_to_db(tp / kCeiling));
+// A look-ahead limiter over one clip: the gain falls ahead of a peak and recovers after it,
+// smoothly both ways, so the limiting adds no click. Its detector, the true peak of each block,
+// is read once: peaks scale with the gain, so every gain tried reuses it. A loop is limited
+// three times round and the middle kept, so the gain runs on over the seam as anywhere else.
+class Limiter {
+public:
+    Limiter(const std::vector<float>& clip, bool loop) : n_(clip.size()), offset_(loop ? n_ : 0) {
+        for (int k = 0; k < (loop ? 3 : 1); ++k)
+            source_.insert(source_.end(), clip.begin(), clip.end());
+        const std::unique_ptr<ebur128_state, Closer> m(
+            ebur128_init(1, kSampleRate, EBUR128_MODE_TRUE_PEAK));
+        for (std::size_t at = 0; at < source_.size(); at += kBlock) {
+            ebur128_add_frames_float(m.get(), source_.data() + at,
+                                     std::min(kBlock, source_.size() - at));
+            double tp = 0;
+            ebur128_prev_true_peak(m.get(), 0, &tp);
+            peaks_.push_back(tp);
+        }
+        peaks_.push_back(0);
     }
-    // The oversampling filter reports a peak a few samples late: the block before gets its cut.
-    std::vector<double> cut(s.size(), 0.0);
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const std::size_t b = i / kBlock;
-        cut[i] = std::max(block_cut[b], block_cut[b + 1]);
-    }
-    return cut;
-}
 
-// Cuts transients with a look-ahead limiter: the gain falls ahead of a peak and recovers after
-// it, smoothly both ways, so the limiting adds no click. Returns the deepest cut in dB.
-double limit(std::vector<float>& s, double max_db) {
-    std::vector<double> cut = needed_cut(s, max_db);
-    const double attack = std::exp(-1.0 / (kAttackSeconds * kSampleRate));
-    const double release = std::exp(-1.0 / (kReleaseSeconds * kSampleRate));
-    for (std::size_t i = cut.size(); i-- > 1;) cut[i - 1] = std::max(cut[i - 1], cut[i] * attack);
-    for (std::size_t i = 1; i < cut.size(); ++i) cut[i] = std::max(cut[i], cut[i - 1] * release);
-    double deepest = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        s[i] = static_cast<float>(s[i] * db_to_gain(-cut[i]));
-        deepest = std::max(deepest, cut[i]);
-    }
-    return deepest;
-}
+    double peak() const { return *std::max_element(peaks_.begin(), peaks_.end()); }
 
-// A loop is limited three times round and the middle kept: the gain then runs on over the seam
-// as it does over any other point.
-double limit_round(std::vector<float>& s, double max_db) {
-    const std::size_t n = s.size();
-    std::vector<float> three;
-    three.reserve(3 * n);
-    for (int k = 0; k < 3; ++k) three.insert(three.end(), s.begin(), s.end());
-    const double deepest = limit(three, max_db);
-    std::copy(three.begin() + static_cast<std::ptrdiff_t>(n),
-              three.begin() + static_cast<std::ptrdiff_t>(2 * n), s.begin());
-    return deepest;
-}
+    // The clip at `gain` with its transients cut to the ceiling, by at most `max_db`; returns
+    // the deepest cut in dB.
+    double apply(double gain, double max_db, std::vector<float>& out) const {
+        std::vector<double> block_cut(peaks_.size());
+        for (std::size_t b = 0; b < peaks_.size(); ++b)
+            block_cut[b] = std::clamp(gain_to_db(peaks_[b] * gain / kCeiling), 0.0, max_db);
+        // The oversampling filter reports a peak a few samples late: the block before gets its
+        // cut too.
+        std::vector<double> cut(source_.size());
+        for (std::size_t i = 0; i < cut.size(); ++i)
+            cut[i] = std::max(block_cut[i / kBlock], block_cut[i / kBlock + 1]);
+        const double attack = std::exp(-1.0 / (kAttackSeconds * kSampleRate));
+        const double release = std::exp(-1.0 / (kReleaseSeconds * kSampleRate));
+        for (std::size_t i = cut.size(); i-- > 1;)
+            cut[i - 1] = std::max(cut[i - 1], cut[i] * attack);
+        for (std::size_t i = 1; i < cut.size(); ++i)
+            cut[i] = std::max(cut[i], cut[i - 1] * release);
+        out.resize(n_);
+        double deepest = 0;
+        const double neper = std::log(10.0) / 20;  // dB to the exponent of e
+        for (std::size_t i = 0; i < n_; ++i) {
+            const double c = cut[offset_ + i];
+            out[i] = static_cast<float>(source_[offset_ + i] * gain *
+                                        (c > 0 ? std::exp(-c * neper) : 1.0));
+            deepest = std::max(deepest, c);
+        }
+        return deepest;
+    }
+
+private:
+    std::size_t n_, offset_;
+    std::vector<float> source_;
+    std::vector<double> peaks_;
+};
 
 void scale(std::vector<float>& s, double gain) {
     for (float& v : s) v = static_cast<float>(v * gain);
@@ -98,14 +105,18 @@ Levelling normalise(std::vector<float>& samples, double target, bool loop) {
     Levelling out{target, 0};
     const double raw = integrated_loudness(samples, loop);
     if (raw <= kSilentLufs) return out;
+    double gain_db = target - raw;
+    // Loudness and peaks scale with the gain: a clip whose peaks stay under the ceiling at the
+    // target's gain is done at once.
+    const Limiter limiter(samples, loop);
+    if (limiter.peak() * db_to_gain(gain_db) <= kCeiling) {
+        scale(samples, db_to_gain(gain_db));
+        return out;
+    }
     // Limiting takes loudness off, so the gain is raised and the original limited again until
     // the loudness is on target or the limiter has cut as deep as it may.
-    const std::vector<float> original = samples;
-    double gain_db = target - raw;
     for (int pass = 0; pass < 6; ++pass) {
-        samples = original;
-        scale(samples, db_to_gain(gain_db));
-        out.limiting_db = loop ? limit_round(samples, kMaxLimitingDb) : limit(samples, kMaxLimitingDb);
+        out.limiting_db = limiter.apply(db_to_gain(gain_db), kMaxLimitingDb, samples);
         const double miss = target - integrated_loudness(samples, loop);
         if (std::abs(miss) < 0.05) break;
         gain_db += miss;

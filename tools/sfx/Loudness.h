@@ -17,7 +17,7 @@ inline constexpr double kMaxLimitingDb = 6.0;
 double category_target_lufs(Category c);
 
 struct Levelling {
-    double target = 0;      // LUFS aimed at: the category's target plus the recipe's offset
+    double target = 0;       // LUFS aimed at: the category's target plus the recipe's offset
     double limiting_db = 0;  // the limiter's deepest cut
 };
 

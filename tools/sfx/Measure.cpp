@@ -96,14 +96,25 @@ double integrated_loudness(const std::vector<float>& samples, bool loop) {
 }
 
 double true_peak(const std::vector<float>& samples, bool loop) {
+    // The oversampling filter needs a few samples either side: silence round a one-shot, the
+    // loop's own other end round a loop.
+    constexpr std::size_t kEdge = 64;
+    const std::size_t edge = std::min(kEdge, samples.size());
+    std::vector<float> played;
+    played.reserve(samples.size() + 2 * edge);
+    if (loop)
+        played.insert(played.end(), samples.end() - static_cast<std::ptrdiff_t>(edge),
+                      samples.end());
+    else
+        played.resize(edge, 0.0f);
+    played.insert(played.end(), samples.begin(), samples.end());
+    if (loop)
+        played.insert(played.end(), samples.begin(),
+                      samples.begin() + static_cast<std::ptrdiff_t>(edge));
+    else
+        played.resize(played.size() + edge, 0.0f);
     const Meter m = meter(EBUR128_MODE_TRUE_PEAK);
-    const std::vector<float> played = loop ? as_played(samples, true) : samples;
     ebur128_add_frames_float(m.get(), played.data(), played.size());
-    // A one-shot's last samples still ring through the oversampling filter: feed it silence.
-    if (!loop) {
-        const std::vector<float> tail(64, 0.0f);
-        ebur128_add_frames_float(m.get(), tail.data(), tail.size());
-    }
     double out = 0;
     ebur128_true_peak(m.get(), 0, &out);
     return out;
@@ -116,8 +127,8 @@ Figures measure(const std::vector<float>& samples, bool loop) {
     f.integrated = integrated_of(played, &f.momentary_max);
     f.phone = integrated_of(phone_speaker(played), nullptr);
     f.true_peak_db = gain_to_db(true_peak(samples, loop));
-    f.dc = std::accumulate(samples.begin(), samples.end(), 0.0) /
-           static_cast<double>(samples.size());
+    f.dc =
+        std::accumulate(samples.begin(), samples.end(), 0.0) / static_cast<double>(samples.size());
     const SpectrumShape shape = spectrum_shape(samples);
     f.low_share = shape.low_share;
     f.centroid_hz = shape.centroid_hz;

@@ -11,12 +11,12 @@ inline constexpr double kSilentLufs = -200;  // what a clip with nothing in it r
 inline constexpr double kPhoneLowHz = 300, kPhoneHighHz = 8000;
 
 struct Figures {
-    double integrated = kSilentLufs;  // LUFS
-    double phone = kSilentLufs;       // LUFS, through the phone speaker model
+    double integrated = kSilentLufs;     // LUFS
+    double phone = kSilentLufs;          // LUFS, through the phone speaker model
     double momentary_max = kSilentLufs;  // LUFS, the loudest 400 ms
     double true_peak_db = kSilentLufs;   // dBTP
-    double dc = 0;                    // mean sample, of full scale
-    double low_share = 0;             // share of the energy below 150 Hz
+    double dc = 0;                       // mean sample, of full scale
+    double low_share = 0;                // share of the energy below 150 Hz
     double centroid_hz = 0;
     double phone_loss() const { return integrated - phone; }
 };

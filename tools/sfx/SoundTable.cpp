@@ -84,11 +84,11 @@ std::string figures_table(std::vector<nlohmann::json> entries) {
         const double lufs = e.at("integrated"), phone = e.at("phone");
         by_category[e.at("category")].push_back(lufs);
         o << "| `" << e.at("name").get<std::string>() << "` | "
-          << e.at("category").get<std::string>() << " | " << e.at("use").get<std::string>()
-          << " | " << fixed(e.at("seconds"), 2) << " | " << fixed(e.at("target"), 1) << " | "
-          << fixed(lufs, 1) << " | " << fixed(phone, 1) << " | " << fixed(lufs - phone, 1)
-          << " | " << fixed(e.at("momentary_max"), 1) << " | " << fixed(e.at("true_peak"), 1)
-          << " | " << fixed(100 * e.at("dc").get<double>(), 2) << " | "
+          << e.at("category").get<std::string>() << " | " << e.at("use").get<std::string>() << " | "
+          << fixed(e.at("seconds"), 2) << " | " << fixed(e.at("target"), 1) << " | "
+          << fixed(lufs, 1) << " | " << fixed(phone, 1) << " | " << fixed(lufs - phone, 1) << " | "
+          << fixed(e.at("momentary_max"), 1) << " | " << fixed(e.at("true_peak"), 1) << " | "
+          << fixed(100 * e.at("dc").get<double>(), 2) << " | "
           << fixed(100 * e.at("low_share").get<double>(), 0) << " % | "
           << fixed(e.at("centroid"), 0) << " Hz | " << fixed(e.at("limiting"), 1) << " | "
           << e.at("reason").get<std::string>() << " |\n";

@@ -43,7 +43,8 @@ std::vector<float> read_sound(const std::string& path, int* rate) {
     for (std::size_t i = 0; i < mono.size(); ++i) {
         float sum = 0;
         for (int c = 0; c < info.channels; ++c)
-            sum += frames[i * static_cast<std::size_t>(info.channels) + static_cast<std::size_t>(c)];
+            sum +=
+                frames[i * static_cast<std::size_t>(info.channels) + static_cast<std::size_t>(c)];
         mono[i] = sum / static_cast<float>(info.channels);
     }
     return mono;

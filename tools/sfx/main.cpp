@@ -90,8 +90,8 @@ int table(int argc, char** argv) {
 int measure(int argc, char** argv) {
     bool loop = false;
     int status = 0;
-    std::printf("%-28s %7s %7s %6s %7s %7s %7s %7s %9s\n", "file", "LUFS", "phone", "loss",
-                "max M", "dBTP", "DC %", "<150Hz", "centroid");
+    std::printf("%-28s %7s %7s %6s %7s %7s %7s %7s %9s\n", "file", "LUFS", "phone", "loss", "max M",
+                "dBTP", "DC %", "<150Hz", "centroid");
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--loop") {
