@@ -93,13 +93,14 @@ std::string figures_table(std::vector<nlohmann::json> entries) {
           << fixed(e.at("centroid"), 0) << " Hz | " << fixed(e.at("limiting"), 1) << " | "
           << e.at("reason").get<std::string>() << " |\n";
     }
-    o << "\n| category | sounds | quietest | loudest |\n|---|--:|--:|--:|\n";
+    o << "\n| category | sounds | median | quietest | loudest |\n|---|--:|--:|--:|--:|\n";
     for (const std::string& c : kCategoryOrder) {
         const auto it = by_category.find(c);
         if (it == by_category.end()) continue;
-        const auto [lo, hi] = std::minmax_element(it->second.begin(), it->second.end());
-        o << "| " << c << " | " << it->second.size() << " | " << fixed(*lo, 1) << " | "
-          << fixed(*hi, 1) << " |\n";
+        std::vector<double> v = it->second;
+        std::sort(v.begin(), v.end());
+        o << "| " << c << " | " << v.size() << " | " << fixed(v[v.size() / 2], 1) << " | "
+          << fixed(v.front(), 1) << " | " << fixed(v.back(), 1) << " |\n";
     }
     return o.str();
 }
