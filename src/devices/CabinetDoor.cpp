@@ -1,8 +1,8 @@
 #include "devices/CabinetDoor.h"
 
 #include "platform/anim/Animator.h"
+#include "platform/core/Registry.h"
 #include "platform/core/World.h"
-#include "platform/io/Registry.h"
 
 namespace ld {
 
