@@ -15,6 +15,11 @@ LD_COMPONENT(CaseSafe, c) {
     c.field("bluekeyBtn", &CaseSafe::bluekeyBtn, "The padlock button (virtual button \"bluekey\")");
 }
 
+bool CaseSafe::stands_open() const {
+    const Animator* a = anim.get();
+    return a && a->get_bool("open");
+}
+
 void CaseSafe::start() {
     Device::start();
     locked = true;

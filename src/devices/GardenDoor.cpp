@@ -14,6 +14,11 @@ LD_COMPONENT(GardenDoor, c) {
     c.field("doorAnim", &GardenDoor::doorAnim, "The door's Animator, bool \"open\"");
 }
 
+bool GardenDoor::stands_open() const {
+    const Animator* a = doorAnim.get();
+    return a && a->get_bool("open");
+}
+
 void GardenDoor::start() {
     Device::start();
     show(gardenDoor, false);
