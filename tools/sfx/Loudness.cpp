@@ -1,10 +1,7 @@
 #include "Loudness.h"
 
-#include <ebur128.h>
-
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 #include "Measure.h"
 #include "Wav.h"
@@ -17,10 +14,6 @@ constexpr double kAttackSeconds = 0.001, kReleaseSeconds = 0.015;
 // Under the ceiling by the 16-bit rounding and a little more, so the file measures under it.
 const double kCeiling = db_to_gain(kTruePeakCeilingDb - 0.05);
 
-struct Closer {
-    void operator()(ebur128_state* st) const { ebur128_destroy(&st); }
-};
-
 // A look-ahead limiter over one clip: the gain falls ahead of a peak and recovers after it,
 // smoothly both ways, so the limiting adds no click. Its detector, the true peak of each block,
 // is read once: peaks scale with the gain, so every gain tried reuses it. A loop is limited
@@ -30,15 +23,7 @@ public:
     Limiter(const std::vector<float>& clip, bool loop) : n_(clip.size()), offset_(loop ? n_ : 0) {
         for (int k = 0; k < (loop ? 3 : 1); ++k)
             source_.insert(source_.end(), clip.begin(), clip.end());
-        const std::unique_ptr<ebur128_state, Closer> m(
-            ebur128_init(1, kSampleRate, EBUR128_MODE_TRUE_PEAK));
-        for (std::size_t at = 0; at < source_.size(); at += kBlock) {
-            ebur128_add_frames_float(m.get(), source_.data() + at,
-                                     std::min(kBlock, source_.size() - at));
-            double tp = 0;
-            ebur128_prev_true_peak(m.get(), 0, &tp);
-            peaks_.push_back(tp);
-        }
+        peaks_ = block_true_peaks(source_, kBlock);
         peaks_.push_back(0);
     }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <numeric>
+#include <stdexcept>
 
 #include "Dsp.h"
 #include "Fourier.h"
@@ -23,7 +24,9 @@ struct Closer {
 using Meter = std::unique_ptr<ebur128_state, Closer>;
 
 Meter meter(int mode) {
-    return Meter(ebur128_init(1, kSampleRate, mode));
+    Meter m(ebur128_init(1, kSampleRate, mode));
+    if (!m) throw std::runtime_error("cannot start a loudness meter");
+    return m;
 }
 
 // What the listener hears: a one-shot between silences, a loop going round.
@@ -118,6 +121,19 @@ double true_peak(const std::vector<float>& samples, bool loop) {
     double out = 0;
     ebur128_true_peak(m.get(), 0, &out);
     return out;
+}
+
+std::vector<double> block_true_peaks(const std::vector<float>& samples, std::size_t block) {
+    const Meter m = meter(EBUR128_MODE_TRUE_PEAK);
+    std::vector<double> peaks;
+    for (std::size_t at = 0; at < samples.size(); at += block) {
+        ebur128_add_frames_float(m.get(), samples.data() + at,
+                                 std::min(block, samples.size() - at));
+        double tp = 0;
+        ebur128_prev_true_peak(m.get(), 0, &tp);
+        peaks.push_back(tp);
+    }
+    return peaks;
 }
 
 Figures measure(const std::vector<float>& samples, bool loop) {

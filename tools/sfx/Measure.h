@@ -28,6 +28,9 @@ double integrated_loudness(const std::vector<float>& samples, bool loop);
 // The peak between the samples too (4 times oversampled), linear.
 double true_peak(const std::vector<float>& samples, bool loop);
 
+// The true peak of each block of `block` samples, in order, linear.
+std::vector<double> block_true_peaks(const std::vector<float>& samples, std::size_t block);
+
 // The clip as a phone speaker gives it back: fourth-order high-pass and low-pass filters.
 std::vector<float> phone_speaker(const std::vector<float>& samples);
 
