@@ -7,7 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/input/DeviceInput.h"
-#include "platform/io/Registry.h"
+#include "platform/core/Registry.h"
 #include "platform/io/SceneManager.h"
 #include "platform/ui/Interface.h"
 

@@ -1,7 +1,7 @@
 #include "flow/CameraQualitySettings.h"
 
 #include "platform/core/World.h"
-#include "platform/io/Registry.h"
+#include "platform/core/Registry.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
 

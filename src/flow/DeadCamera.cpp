@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Object.h"
-#include "platform/io/Registry.h"
+#include "platform/core/Registry.h"
 #include "platform/core/Time.h"
 
 namespace ld {

@@ -1,7 +1,7 @@
 #include "flow/GameDeath02.h"
 
 #include "flow/AudioManager.h"
-#include "platform/io/Registry.h"
+#include "platform/core/Registry.h"
 
 namespace ld {
 

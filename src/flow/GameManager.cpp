@@ -5,7 +5,7 @@
 #include "flow/AudioManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/World.h"
-#include "platform/io/Registry.h"
+#include "platform/core/Registry.h"
 #include "platform/io/SceneManager.h"
 #include "platform/render/Camera.h"
 #include "platform/services/AdService.h"

@@ -1,7 +1,7 @@
 #include "flow/GameText.h"
 
 #include "platform/core/World.h"
-#include "platform/io/Registry.h"
+#include "platform/core/Registry.h"
 #include "platform/ui/Text.h"
 
 namespace ld {

@@ -1,7 +1,7 @@
 #include "flow/OpenPausePanel.h"
 
 #include "platform/core/World.h"
-#include "platform/io/Registry.h"
+#include "platform/core/Registry.h"
 #include "platform/io/SceneManager.h"
 
 namespace ld {

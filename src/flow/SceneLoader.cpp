@@ -4,7 +4,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
-#include "platform/io/Registry.h"
+#include "platform/core/Registry.h"
 #include "platform/io/SceneManager.h"
 #include "platform/ui/Text.h"
 

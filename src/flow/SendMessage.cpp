@@ -1,7 +1,7 @@
 #include "flow/SendMessage.h"
 
 #include "flow/GameText.h"
-#include "platform/io/Registry.h"
+#include "platform/core/Registry.h"
 
 namespace ld {
 

@@ -10,8 +10,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/core/Assets.h"
 #include "platform/core/Math.h"
-#include "platform/io/Assets.h"
 
 namespace ld {
 

@@ -7,8 +7,8 @@
 #include "platform/anim/AnimationService.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/core/Registry.h"
 #include "platform/core/World.h"
-#include "platform/io/Registry.h"
 #include "platform/ui/Graphic.h"
 
 namespace ld {

@@ -1,11 +1,9 @@
 #include "platform/core/World.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "platform/core/Log.h"
-#include "platform/io/SceneBuilder.h"
-#include "platform/io/SceneManager.h"
-#include "platform/io/Store.h"
 
 namespace ld {
 
@@ -15,11 +13,8 @@ World::World(WorldConfig config)
       trace_(time_),
       scheduler_(time_),
       assets_(config_.content_dir, config_.asset_dir),
-      store_(std::make_unique<Store>(config_.store_dir)),
-      scenes_(std::make_unique<SceneManager>(*this)),
-      issues_(std::make_unique<std::vector<LoadIssue>>()) {
+      io_(WorldIo::maker() ? WorldIo::maker()(*this) : nullptr) {
     time_.set_trace(&trace_);
-    store_->set_trace(&trace_);
     trace_log_listener_ = log::add_listener([this](LogLevel level, std::string_view message) {
         if (trace_.on()) trace_.emit("log", {{"level", to_string(level)}, {"message", message}});
     });
@@ -52,15 +47,16 @@ Object& World::create_object(std::string name, Object* parent) {
     return o;
 }
 
-Object* World::instantiate(const Template& t, Vec3 position, Quat rotation, Object* parent) {
-    SceneBuilder loader(*this);
-    return loader.instantiate(t, parent, position, rotation);
+WorldIo& World::io() noexcept {
+    assert(io_ && "a world without the file layer has no scenes, templates or store");
+    return *io_;
 }
 
-Object* World::instantiate(const Template& t, Object* parent) {
-    SceneBuilder loader(*this);
-    return loader.instantiate(t, parent);
+Object* World::instantiate(const Template& t, Vec3 position, Quat rotation, Object* parent) {
+    return io().instantiate(t, parent, position, rotation);
 }
+
+Object* World::instantiate(const Template& t, Object* parent) { return io().instantiate(t, parent); }
 
 void World::destroy(Object& object, double delay) {
     if (delay > 0.0) {
@@ -225,7 +221,7 @@ void World::step(double real_dt) {
     each_service([](Service& s) { s.late_frame(); });
 
     flush_destroyed();
-    scenes_->apply_pending();
+    if (io_) io_->end_frame();
     each_service([](Service& s) { s.render(); });
 }
 

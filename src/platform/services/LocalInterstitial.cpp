@@ -2,7 +2,7 @@
 
 #include "platform/core/Service.h"
 #include "platform/core/World.h"
-#include "platform/io/Registry.h"
+#include "platform/core/Registry.h"
 #include "platform/ui/Text.h"
 
 namespace ld {

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
-#include "platform/input/VirtualInput.h"
+#include "platform/core/VirtualInput.h"
 
 namespace ld {
 
