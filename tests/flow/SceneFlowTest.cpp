@@ -278,11 +278,18 @@ TEST(EndScene, AwardsOneKeyAboutHalfTheTime) {
         o.seed = seed;
         Harness h(o);
         h.world().store().set_int("key", 5);
+        h.clear_events();
         ASSERT_TRUE(h.load_scene("EndScene"));
         h.step(1, 0.05f);
         const bool award = h.events("award").at(0)->flag("key");
         awards += award;
         EXPECT_EQ(h.world().store().get_int("key"), award ? 6 : 5) << seed;
+        const auto writes = h.events("store");
+        ASSERT_EQ(writes.size(), award ? 1u : 0u) << seed;
+        if (award) {
+            EXPECT_EQ(writes[0]->str("key"), "key");
+            EXPECT_EQ(writes[0]->num("value"), 6.0);
+        }
     }
     EXPECT_GE(awards, 18);
     EXPECT_LE(awards, 42);
