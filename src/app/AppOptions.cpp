@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include "platform/core/World.h"
+#include "platform/services/WallClock.h"
+
 #include <cstdlib>
 #include <string_view>
 
@@ -9,10 +12,11 @@ namespace ld {
 
 std::string app_usage() {
     return "usage: lastday [--scene NAME] [--screenshot FILE --frames N] [--size WxH] [--fullscreen]\n"
-           "               [--show-frame-time] [--store DIR] [--seed N] [--log FILE]\n"
+           "               [--show-frame-time] [--store DIR] [--seed N] [--log FILE] [--clock DATE]\n"
            "       lastday --headless --scene NAME [--frames N | --seconds S] [--dt S] [--seed N]\n"
            "               [--script FILE] [--trace FILE] [--print-trace[=TYPE,TYPE...]] [--store DIR]\n"
-           "               [--content DIR] [--assets DIR] [--log FILE]\n";
+           "               [--content DIR] [--assets DIR] [--log FILE] [--clock DATE]\n"
+           "  --clock 2024-05-01T23:59:30[+02:00]  the rewards' wall clock starts there (and runs on)\n";
 }
 
 bool parse_app_options(int argc, char** argv, AppOptions& o, std::string& error) {
@@ -70,6 +74,14 @@ bool parse_app_options(int argc, char** argv, AppOptions& o, std::string& error)
                                : a == "--log"     ? o.log_file
                                                   : o.screenshot;
             dst = v;
+        } else if (a == "--clock") {
+            const char* v = value("a date and time, 2024-05-01T23:59:30 or 2024-05-01T23:59:30+02:00");
+            if (!v) return false;
+            if (!WallClock::parse(v)) {
+                error = std::string("--clock: \"") + v + "\" is not a date and time like 2024-05-01T23:59:30+02:00";
+                return false;
+            }
+            o.clock = v;
         } else if (a == "--print-trace") {
             o.print_trace = true;
         } else if (a.rfind("--print-trace=", 0) == 0) {
@@ -109,6 +121,11 @@ std::string resolve_store_dir(const AppOptions& options) {
         return dir;
     }
     return ".";
+}
+
+void apply_clock_option(const AppOptions& options, World& world) {
+    if (options.clock.empty()) return;
+    if (const auto r = WallClock::parse(options.clock)) world.service<WallClock>().set(r->utc, r->offset);
 }
 
 }  // namespace ld

@@ -46,6 +46,7 @@ int run_headless(const AppOptions& o) {
         return 2;
     }
     if (o.print_trace) world.trace().set_recording(true);
+    apply_clock_option(o, world);
 
     std::string scene = o.scene;
     if (scene.empty()) {
