@@ -27,7 +27,6 @@ LD_COMPONENT(DailyRewards, c) {
     c.field("claimButton", &DailyRewards::claimButton, "The button that claims today's reward");
     c.field("claimLabel", &DailyRewards::claimLabel, "The claim button's text");
     c.field("statusText", &DailyRewards::statusText, "Says what can be claimed, or how long until the next");
-    c.field("readyMark", &DailyRewards::readyMark, "Shown while a claim is due");
     c.field("storeKey", &DailyRewards::storeKey, "Prefix of the calendar's keys in the persistent store");
     c.method("Claim", &DailyRewards::Claim);
 }
@@ -35,7 +34,8 @@ LD_COMPONENT(DailyRewards, c) {
 int DailyRewards::claimed() const {
     const int32_t n = world().store().get_int(key("claimed"));
     if (n < 0 || n > days)
-        log_warn_once("daily-claimed:" + storeKey, "store ", world().store().file(), ": object \"", object().path(),
+        log_warn_once("daily-claimed:" + storeKey, "store ",
+                      world().store().on_disk() ? world().store().file() : std::string("(in memory)"), ": object \"", object().path(),
                       "\": field \"DailyRewards\": key \"", key("claimed"), "\" holds ", n, ", outside 0 to ", days,
                       "; read as ", std::clamp(n, 0, std::max(days, 0)));
     return std::clamp(n, 0, std::max(days, 0));
@@ -102,7 +102,6 @@ void DailyRewards::refresh() {
         cell->show(day, prize.text, prize.icon, state);
     }
     if (Button* b = claimButton.get(); b && b->interactable != ready) b->set_interactable(ready);
-    if (Object* m = readyMark.get(); m && m->active_self() != ready) m->set_active(ready);
     const int64_t wait = seconds_to_next();
     if (Text* l = claimLabel.get()) l->set_text(wait < 0 ? "Done" : ready ? "Claim" : "Claimed");
     if (Text* s = statusText.get()) {

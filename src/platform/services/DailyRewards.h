@@ -43,7 +43,6 @@ public:
     Ref<Button> claimButton;
     Ref<Text> claimLabel;
     Ref<Text> statusText;
-    Ref<Object> readyMark;  // shown while a claim is due (a badge on the button that opens the panel)
     std::string storeKey = "dailyRewards";
 
     // Days claimed so far (0 to days).

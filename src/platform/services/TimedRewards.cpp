@@ -25,7 +25,6 @@ void TimedReward::describe(StructBuilder<TimedReward>& s) {
 LD_COMPONENT(TimedRewards, c) {
     c.help("The timed rewards: each can be claimed again once its interval has passed since its last claim");
     c.field("rewards", &TimedRewards::rewards, "The rewards, index 0 first");
-    c.field("readyMark", &TimedRewards::readyMark, "Shown while any reward can be claimed");
     c.field("storeKey", &TimedRewards::storeKey, "Prefix of the rewards' keys in the persistent store");
     c.method("ClaimReward", &TimedRewards::ClaimReward);
 }
@@ -65,15 +64,12 @@ void TimedRewards::ClaimReward(int index) {
 void TimedRewards::update() { refresh(); }
 
 void TimedRewards::refresh() {
-    bool any = false;
     for (size_t i = 0; i < rewards.size(); ++i) {
         const TimedReward& r = rewards[i];
         const int64_t left = seconds_left(static_cast<int>(i));
-        any |= left == 0;
         if (Button* b = r.button.get(); b && b->interactable != (left == 0)) b->set_interactable(left == 0);
         if (Text* t = r.label.get()) t->set_text(left == 0 ? r.title : WallClock::countdown(left));
     }
-    if (Object* m = readyMark.get(); m && m->active_self() != any) m->set_active(any);
 }
 
 void TimedRewards::trace(int index, bool ok, const char* reason) const {

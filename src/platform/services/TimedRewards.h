@@ -38,7 +38,6 @@ public:
     static constexpr int64_t kEpoch = 1577836800;
 
     std::vector<TimedReward> rewards;
-    Ref<Object> readyMark;  // shown while any reward can be claimed
     std::string storeKey = "timedRewards";
 
     bool can_claim(int index) const;
