@@ -1,6 +1,7 @@
 #include "player/PlayerRay.h"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/core/World.h"
 #include "platform/io/ContentRules.h"
 #include "platform/physics/CharacterController.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/Text.h"
 #include "player/Obj.h"
@@ -56,6 +58,38 @@ constexpr float kCrouchHeight = 0.5f;
 constexpr float kStandHeight = 1.8f;
 constexpr float kThrowForce = 900.0f;
 constexpr double kDropAlertDelay = 4.0;
+// Room kept between a dropped item and what stands between the eyes and the hand, and a bound on
+// how far any item reaches from its centre.
+constexpr float kDropClearance = 0.02f;
+constexpr float kLongestItem = 1.0f;
+
+// How far the object's solid colliders reach from its position along `dir` (length 1).
+float reach_along(const Object& o, Vec3 dir) {
+    float reach = 0.0f;
+    for (const Collider* c : o.get_components<Collider>()) {
+        if (c->is_trigger || !c->enabled()) continue;
+        const Collider::Shape shape = c->shape();
+        const Object& at = c->object();
+        const Vec3 scale = glm::abs(at.lossy_scale());
+        float half = 0.0f;
+        switch (shape.kind) {
+            case Collider::Shape::Kind::Box:
+                half = std::abs(glm::dot(at.right(), dir)) * shape.size.x * scale.x +
+                       std::abs(glm::dot(at.up(), dir)) * shape.size.y * scale.y +
+                       std::abs(glm::dot(at.forward(), dir)) * shape.size.z * scale.z;
+                half *= 0.5f;
+                break;
+            case Collider::Shape::Kind::Sphere:
+                half = shape.radius * std::max({scale.x, scale.y, scale.z});
+                break;
+            default:
+                half = std::max(shape.radius, shape.height * 0.5f) * std::max({scale.x, scale.y, scale.z});
+                break;
+        }
+        reach = std::max(reach, glm::dot(c->world_center() - o.position(), dir) + half);
+    }
+    return reach;
+}
 
 // The components of later parts of the house (the car, hiding places, planks, traps) are told
 // apart by their registered class name, so the look component needs none of their code.
@@ -266,7 +300,27 @@ void PlayerRay::DropItem(bool playerControlled) {
             // Without its hand object the item still lands in front of the player rather than
             // vanish.
             const Object* from = hand ? hand : cam ? cam.get() : &object();
-            thrown = world().instantiate(*world_template, from->position(), from->rotation());
+            // The hands reach further than the capsule keeps the eyes from a wall: an item made
+            // at the hand could start beyond a door leaf or a thin wall and be lost behind it for
+            // the whole game. What stands between the eyes and the hand is found before the item
+            // exists, and the item is moved back out of it.
+            const Object* eye = cam.get();
+            const Vec3 at = from->position();
+            const float length = eye ? glm::distance(eye->position(), at) : 0.0f;
+            const Vec3 dir = length > 1e-4f ? (at - eye->position()) / length : Vec3(0.0f);
+            const RaycastHit blocked =
+                length > 1e-4f ? world().service<Physics>().raycast(
+                                     eye->position(), dir, length + kLongestItem,
+                                     layers::default_raycast(), QueryTriggers::Ignore)
+                               : RaycastHit{};
+            thrown = world().instantiate(*world_template, at, from->rotation());
+            if (thrown && blocked) {
+                const float reach = reach_along(*thrown, dir);
+                if (blocked.distance < length + reach + kDropClearance)
+                    thrown->set_position(
+                        eye->position() +
+                        dir * std::max(blocked.distance - reach - kDropClearance, 0.0f));
+            }
         } else {
             log_warn_once("PlayerRay.world." + dropped, object().path(),
                           ": PlayerRay has no world template for \"", dropped,

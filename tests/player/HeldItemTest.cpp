@@ -124,6 +124,49 @@ TEST(DropAlert, WithoutAHunterNothingIsSent) {
     EXPECT_FALSE(alerts[0]->flag("sent"));
 }
 
+// Walked up against a 5 cm barrier 0.8 m ahead (a locked door's leaf, or a thin wall), the hand
+// objects reach past it; whatever is dropped lands on the player's side and can be taken again.
+TEST(Drop, NeverPassesThroughADoorLeafOrAThinWall) {
+    const struct {
+        const char* name;
+        const char* barrier;
+    } barriers[] = {
+        {"locked door", R"({"name": "Barrier", "template": "door", "position": [-0.45, 0, 0.8],
+            "components": [{"type": "Door", "player": "/Player", "locked": true}]})"},
+        {"thin wall", R"({"name": "Barrier", "static": true, "position": [0, 1.5, 0.8],
+            "components": [{"type": "BoxCollider", "size": [3, 3, 0.05]}]})"},
+    };
+    for (const auto& b : barriers) {
+        for (const char* item : {"942key", "hammer", "mainkey", "saw", "bat", "crossbow"}) {
+            SCOPED_TRACE(testing::Message() << item << " against a " << b.name);
+            Holding s(b.barrier);
+            s.hand("hammerHand")->set_active(false);
+            s.hold(item);
+            s.h.axis("Vertical", 1.0f);
+            s.h.run_for(1.0);
+            s.h.axis("Vertical", 0.0f);
+            ASSERT_LT(s.h.find("Player/Camera")->position().z, 0.5f);
+            const Object* hand = (s.ray->*PlayerRay::find_item(item)->hand).get();
+            ASSERT_GT(hand->position().z, 0.775f) << "the hand reaches past the barrier";
+            s.h.press("drop");
+            s.h.step();
+            Object* thrown = s.ray->last_dropped();
+            ASSERT_NE(thrown, nullptr);
+            s.h.run_for(2.0);
+            EXPECT_LT(thrown->position().z, 0.775f);
+            EXPECT_GT(thrown->position().y, -0.1f) << "it lies on the floor, not under it";
+            // Walked up to where it lies, the player takes it again.
+            s.player->set_position(Vec3(thrown->position().x, 0.95f, thrown->position().z - 0.6f));
+            s.h.step();
+            s.aim(thrown->position());
+            s.h.step();
+            s.h.press("take");
+            s.h.step();
+            EXPECT_EQ(s.ray->movingObjName, item) << "it can be taken again";
+        }
+    }
+}
+
 TEST(Drop, IsIgnoredWhileHidingAndTheHeldItemIsHiddenWithTheHands) {
     Holding s;
     s.ray->hide = true;
