@@ -199,6 +199,7 @@ void PlayerRay::start() {
                                  &cardoorBtn, &hideBtn, &getupBtn, &trapBtn})
         show(*b, false);
     show(crouchBtn, true);
+    if (const CharacterController* capsule = myCharacter.get()) authoredHeight = capsule->height;
 }
 
 void PlayerRay::update() {
@@ -243,12 +244,20 @@ void PlayerRay::update() {
     // 7. Hand weapons.
     WeaponStep();
 
-    // 8. Roof test.
-    if (const Object* head = headRayPoint.get())
-        isRoof =
-            physics.raycast(head->position(), head->up(), kRoofReach, layers::default_raycast());
-    else
+    // 8. Roof test, from the top of the head as it is now: the head point is placed for the
+    // authored height, and a crouch lowers the head by the whole difference. Crouched, it looks as
+    // far up as standing needs, so the player never stands up into what is overhead.
+    if (const Object* head = headRayPoint.get()) {
+        const CharacterController* capsule = myCharacter.get();
+        const float lowered = capsule ? (authoredHeight - capsule->height) * 0.5f : 0.0f;
+        const float reach =
+            capsule ? std::max(kRoofReach, kStandHeight - capsule->height + capsule->skin_width)
+                    : kRoofReach;
+        isRoof = physics.raycast(head->position() - head->up() * lowered, head->up(), reach,
+                                 layers::default_raycast());
+    } else {
         isRoof = RaycastHit{};
+    }
 
     // 9. Crouch buttons.
     show(crouchBtn, !crouch);
@@ -377,14 +386,22 @@ void PlayerRay::DeleteItem() {
 
 void PlayerRay::WeaponStep() {}
 
+void PlayerRay::SetHeight(float height) {
+    CharacterController* capsule = myCharacter.get();
+    if (!capsule) return;
+    // The capsule sizes about its centre; the body moves with it so the feet stay where they are
+    // and a change of height is never a fall and a landing.
+    object().translate(kUp * ((height - capsule->height) * 0.5f));
+    capsule->height = height;
+}
+
 void PlayerRay::CrouchToggle() {
     const bool wasCrouching = crouch;
     if (!crouch) {
-        if (myCharacter) myCharacter->height = kCrouchHeight;
+        SetHeight(kCrouchHeight);
         crouch = true;
     } else if (!isRoof) {
-        object().translate(kUp * 1.0f);
-        if (myCharacter) myCharacter->height = kStandHeight;
+        SetHeight(kStandHeight);
         crouch = false;
     }
     Trace& trace = world().trace();

@@ -222,11 +222,11 @@ TEST(Crouch, TogglesTheCapsuleAndStandsUpOnlyWithNothingAbove) {
         int sniffs;
     };
     for (const Case c :
-         {Case{"crouch", false, false, true, false, true, 0.0f, 1},
-          Case{"get up", true, false, false, true, false, 1.0f, 1},
+         {Case{"crouch", false, false, true, false, true, -0.65f, 1},
+          Case{"get up", true, false, false, true, false, 0.65f, 1},
           Case{"get up under a low board", true, true, false, true, true, 0.0f, 1},
-          Case{"both at once", false, false, true, true, false, 1.0f, 2},
-          Case{"both at once under a board", false, true, true, true, true, 0.0f, 2}}) {
+          Case{"both at once", false, false, true, true, false, 0.0f, 2},
+          Case{"both at once under a board", false, true, true, true, true, -0.65f, 2}}) {
         PlayerScene s;
         if (c.start_crouched) {
             s.h.press("crouch");
@@ -234,9 +234,10 @@ TEST(Crouch, TogglesTheCapsuleAndStandsUpOnlyWithNothingAbove) {
             ASSERT_TRUE(s.ray->crouch);
         }
         if (c.roof) {
-            // Within 1 m of the head point, wherever the body stands now.
+            // 0.4 m above the top of the head, whether standing or crouched.
             Object& board = s.h.world().create_object("Board");
-            board.set_position(s.h.find("Player/HeadPoint")->position() + Vec3(0.0f, 0.4f, 0.0f));
+            const float head = s.player->position().y + s.capsule->height * 0.5f;
+            board.set_position(Vec3(0.0f, head + 0.4f, 0.0f));
             board.add_component<BoxCollider>().size = Vec3(2.0f, 0.1f, 2.0f);
         }
         s.h.step();
@@ -258,6 +259,32 @@ TEST(Crouch, TogglesTheCapsuleAndStandsUpOnlyWithNothingAbove) {
                 EXPECT_DOUBLE_EQ(e->num("scale"), 0.5) << c.name;
             }
         }
+    }
+}
+
+// Crouched under furniture, "getup" stands the player up only where there is room overhead, and
+// never lifts the player onto what is above. Heights are of the shelf's underside above the floor.
+TEST(Crouch, StandsUpOnlyWhereTheShelfAboveLeavesRoom) {
+    struct Case {
+        float underside;
+        bool stands;
+    };
+    for (const Case c : {Case{0.8f, false}, Case{0.95f, false}, Case{1.2f, false},
+                         Case{1.5f, false}, Case{1.7f, false}, Case{2.7f, true}}) {
+        SCOPED_TRACE(testing::Message() << "shelf at " << c.underside << " m");
+        PlayerScene s;
+        s.h.press("crouch");
+        s.h.run_for(1.0);
+        ASSERT_TRUE(s.ray->crouch);
+        Object& shelf = s.h.world().create_object("Shelf");
+        shelf.set_position(Vec3(0.0f, c.underside + 0.02f, 0.0f));
+        shelf.add_component<BoxCollider>().size = Vec3(2.0f, 0.04f, 2.0f);
+        s.h.step();
+        s.h.press("getup");
+        s.h.run_for(1.0);
+        EXPECT_EQ(s.ray->crouch, !c.stands);
+        EXPECT_LT(s.player->position().y, c.underside) << "the player stays under the shelf";
+        EXPECT_NEAR(s.player->position().y, c.stands ? 0.94f : 0.29f, 0.03f);
     }
 }
 

@@ -163,6 +163,24 @@ TEST(Fall, WalkingOffALedgeZeroesTheFallOnceAndLandingStopsIt) {
     EXPECT_NEAR(s.h.find("Player/Camera")->local_position().y, 0.7f, 1e-4f);
 }
 
+// Changing height keeps the feet on the floor: nothing falls, so nothing lands.
+TEST(Fall, CrouchingAndStandingUpAreNoLanding) {
+    PlayerScene s;
+    s.h.run_for(0.5);
+    s.h.clear_events();
+    const float standing = s.player->position().y;
+    s.h.press("crouch");
+    s.h.run_for(1.0);
+    EXPECT_NEAR(s.player->position().y, standing - 0.65f, 0.02f) << "the feet stay on the floor";
+    s.h.press("getup");
+    s.h.run_for(1.0);
+    EXPECT_FALSE(s.ray->crouch);
+    EXPECT_NEAR(s.player->position().y, standing, 0.02f);
+    EXPECT_EQ(s.events("land"), 0);
+    EXPECT_EQ(s.sounds("playerLand"), 0);
+    EXPECT_NEAR(s.h.find("Player/Camera")->local_position().y, 0.7f, 1e-4f) << "no landing dip";
+}
+
 TEST(Jump, ARequestInTheAirFiresOnTheFirstGroundedStep) {
     PlayerScene s;
     s.player->set_position({0.0f, 3.0f, 0.0f});
