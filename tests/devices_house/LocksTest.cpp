@@ -115,6 +115,42 @@ TEST(OpenMainKey, OnlyTheMainKeyShowsTheButtonAndReleasesThePadlockOnce) {
     EXPECT_EQ(house.ray->movingObjName, "mainkey");
 }
 
+// Content may give a lock a body of its own (a kinematic one, held in place): it cannot be
+// released again, but the key still opens what it locks, once, and a second press stays silent.
+TEST(Locks, ALockWithABodyOfItsOwnStillOpensOnce) {
+    const char* kinematic = R"({"type": "Rigidbody", "isKinematic": true})";
+    {
+        House house(buttons({"Key942"}) + R"(,
+            {"name": "StudyDoor", "components": [{"type": "Door", "locked": true}]},)" +
+                    box("Lock942", "[0, 1.3, 1.2]", R"("tag": "942lock")",
+                        std::string(R"({"type": "Open942Lock", "door": "StudyDoor", "btn942Key": "Buttons/Key942"}, )") +
+                            kinematic));
+        house.hold_item("942key");
+        house.look_at("Lock942");
+        house.press("key942");
+        EXPECT_FALSE(house.h.get<Door>("StudyDoor")->locked);
+        EXPECT_EQ(house.h.find("Lock942")->tag(), "Finish");
+        house.step();
+        house.press("key942");
+        house.step(2);
+        EXPECT_EQ(house.sounds(), std::vector<std::string>{"unLock"});
+    }
+    {
+        House house(buttons({"MainLock"}) + "," +
+                    box("Padlock", "[0, 1.3, 1.2]", R"("tag": "maniPadLock")",
+                        std::string(R"({"type": "OpenMainKey", "mainPadLock": "Padlock", "mainLockKeyBtn": "Buttons/MainLock"}, )") +
+                            kinematic));
+        house.hold_item("mainkey");
+        house.look_at("Padlock");
+        house.press("mainLock");
+        EXPECT_TRUE(house.h.get<OpenMainKey>("Padlock")->openMainKey);
+        house.step();
+        house.press("mainLock");
+        house.step(2);
+        EXPECT_EQ(house.sounds(), std::vector<std::string>{"unLock"});
+    }
+}
+
 const char* kBigCase = R"(
     {"name": "Case", "position": [0, 0, 1.2], "components": [
         {"type": "BigCase", "doorAnim": "Case/Door", "entrance": "Case/Reader", "lockedText": "Case/Red",
