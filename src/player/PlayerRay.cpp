@@ -409,6 +409,35 @@ void PlayerRay::CrouchToggle() {
     AudioManager::Play(&AudioManager::crouchSniff, 0.5f);
 }
 
+// An item descriptor names a row of the item table, or taking it would hold nothing in the hand.
+// A template may leave the name to the templates built on it.
+LD_CONTENT_RULE(items_are_named_in_the_item_table) {
+    for (const Obj* item : ctx.world().find_objects_of_type<Obj>(true))
+        if (!PlayerRay::find_item(item->objName) && !(ctx.checking_template && item->objName.empty()))
+            ctx.report(&item->object(), "Obj.objName",
+                       "\"" + item->objName + "\" is no item of the game");
+}
+
+// What "take" works on (items, doors, drawers, cabinet doors) is found only where the look ray
+// hits it: a collider on the very object, on one of the layers the look ray sees.
+LD_CONTENT_RULE(take_targets_are_on_the_look_layers) {
+    const PlayerRay* ray = ctx.world().find_object_of_type<PlayerRay>(true);
+    if (!ray) return;
+    for (const auto& o : ctx.world().objects()) {
+        const char* what = o->get_component<Obj>()         ? "an item"
+                           : o->get_component<Takeable>() ? "a piece worked with \"take\""
+                                                          : nullptr;
+        if (!what) continue;
+        bool seen = false;
+        for (const Collider* c : o->get_components<Collider>())
+            seen = seen || (!c->is_trigger && c->enabled() && ray->myLayer.contains(o->layer()));
+        if (!seen)
+            ctx.report(o.get(), "layer",
+                       std::string(what) + " needs a solid collider of its own on a layer of " +
+                           "PlayerRay.myLayer, or the look ray never finds it");
+    }
+}
+
 // Every row of the item table has its hand object, authored hidden under the hand objects, and a
 // world template that can be picked up again after a drop: the item descriptor with the row's name,
 // a body that falls, and a collider the look ray hits on the template's own root.
