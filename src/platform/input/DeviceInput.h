@@ -101,7 +101,8 @@ private:
     Finger mouse_;  // the left button as a pointer; `reported_end` while up
     bool mouse_right_ = false;
     Vec2 mouse_position_{0.0f};
-    Vec2 mouse_travel_{0.0f};
+    Vec2 mouse_travel_{0.0f};  // made while looking, since the last frame
+    Vec2 look_from_{0.0f};     // where a right-button drag counts its next travel from
     std::vector<std::string> keys_down_;
     std::vector<Pad> pads_;
     std::vector<Touch> pointers_;
