@@ -128,6 +128,7 @@ int run_window(const AppOptions& o) {
     config.seed = o.seed.value_or(shot ? 1 : SDL_GetPerformanceCounter());
     config.headless = false;
     auto world = std::make_unique<World>(config);
+    start_platform_input(*world);
     if (!o.trace.empty() && !world->trace().open_file(o.trace)) {
         std::fprintf(stderr, "lastday: the trace %s cannot be written\n", o.trace.c_str());
         return 2;

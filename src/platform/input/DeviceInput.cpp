@@ -158,6 +158,10 @@ void DeviceInput::pad_removed(int pad_id) {
     std::erase_if(pads_, [pad_id](const Pad& p) { return p.id == pad_id; });
 }
 
+void DeviceInput::expect_device(Device device) {
+    last_device_ = device;
+}
+
 void DeviceInput::set_pointer_locked(bool locked) {
     if (locked == pointer_locked_) return;
     pointer_locked_ = locked;

@@ -72,6 +72,8 @@ public:
     const std::vector<KeyEvent>& key_events() const noexcept { return key_events_; }
     // The device used last: on-screen buttons show key labels unless it was a finger.
     Device last_device() const noexcept { return last_device_; }
+    // The device to assume until the player uses one.
+    void expect_device(Device device);
     bool pointer_locked() const noexcept { return pointer_locked_; }
     void set_pointer_locked(bool locked);
 
