@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/WindowActivity.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/input/DesktopInput.h"
@@ -167,9 +168,15 @@ int run_window(const AppOptions& o) {
     int fast_frames = 0;
     Uint64 last = SDL_GetPerformanceCounter();
     bool running = true;
+    WindowActivity activity(*world);
     for (long frame = 0; running && (total < 0 || frame < total); ++frame) {
         SDL_Event e;
-        while (SDL_PollEvent(&e)) {
+        // Unseen, the loop sleeps until an event or a tenth of a second has passed; a screenshot's
+        // hidden window is drawn all the same.
+        bool have = !shot && !activity.seen() && SDL_WaitEventTimeout(&e, WindowActivity::kUnseenWaitMs);
+        while (have || SDL_PollEvent(&e)) {
+            have = false;
+            if (!shot && activity.on_event(e)) renderer.set_suspended(!activity.seen());
             if (e.type == SDL_QUIT) running = false;
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
                 release_platform_input(*world);
@@ -188,6 +195,7 @@ int run_window(const AppOptions& o) {
         size.apply_request();
 
         if (shot && (total < 0 || frame + 1 >= total)) break;
+        if (!shot && !activity.seen()) continue;
         window->swap();
         if (shot) continue;
         // A swap that returns at once means nothing waits for the display: pace by sleeping.

@@ -113,6 +113,7 @@ struct Renderer::Impl {
     GLuint scene_target() const { return msaa_fbo ? msaa_fbo : frame.fbo; }
     RenderStats stats;
     bool present_frames = true;
+    bool suspended = false;
     bool readout = false;
     float readout_ms = 0.0f;
     std::chrono::steady_clock::time_point last_frame{};
@@ -630,6 +631,11 @@ const RenderStats& Renderer::stats() const noexcept {
 void Renderer::set_present(bool present) noexcept {
     impl_->present_frames = present;
 }
+void Renderer::set_suspended(bool suspended) noexcept {
+    // The time spent unseen is no frame time.
+    if (impl_->suspended && !suspended) impl_->frames = 0;
+    impl_->suspended = suspended;
+}
 void Renderer::set_frame_time_readout(bool on) noexcept {
     impl_->readout = on;
 }
@@ -646,7 +652,7 @@ void Renderer::finish() const {
 
 void Renderer::render() {
     Impl& r = *impl_;
-    if (!r.ok) return;
+    if (!r.ok || r.suspended) return;
     const auto now = std::chrono::steady_clock::now();
     if (r.frames > 0) {
         const float ms = std::chrono::duration<float, std::milli>(now - r.last_frame).count();
