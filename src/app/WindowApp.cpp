@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/StartScene.h"
 #include "app/WindowActivity.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/input/DesktopInput.h"
-#include "platform/io/SceneManager.h"
 #include "platform/render/GlWindow.h"
 #include "platform/render/ImageFile.h"
 #include "platform/render/Renderer.h"
@@ -146,17 +146,9 @@ int run_window(const AppOptions& o) {
     renderer.set_present(!shot);
     set_icon(window->sdl(), *world);
 
-    std::string scene = o.scene;
-    if (scene.empty()) {
-        const auto& list = world->scenes().build_list();
-        if (list.empty()) {
-            std::fprintf(stderr, "lastday: no scene given and the build list is empty\n");
-            return 2;
-        }
-        scene = list.front().name;
-    }
-    if (!world->scenes().load_now(scene)) {
-        std::fprintf(stderr, "lastday: the scene \"%s\" cannot be loaded\n", scene.c_str());
+    std::string scene;
+    if (!load_start_scene(*world, o.scene, scene, error)) {
+        std::fprintf(stderr, "lastday: %s\n", error.c_str());
         return 2;
     }
 
