@@ -57,6 +57,7 @@ constexpr float kRoofReach = 1.0f;
 constexpr float kCrouchHeight = 0.5f;
 constexpr float kStandHeight = 1.8f;
 constexpr float kThrowForce = 900.0f;
+constexpr float kReferenceFrameTime = 1.0f / 60.0f;
 constexpr double kDropAlertDelay = 4.0;
 // Room kept between a dropped item and what stands between the eyes and the hand, and a bound on
 // how far any item reaches from its centre.
@@ -337,7 +338,9 @@ void PlayerRay::DropItem(bool playerControlled) {
         }
         if (thrown) {
             if (Rigidbody* body = thrown->get_component<Rigidbody>()) {
-                const float push = kThrowForce * time().delta();
+                // Written against a frame time; taken at a fixed 1/60 s so a slow device does
+                // not throw harder.
+                const float push = kThrowForce * kReferenceFrameTime;
                 body->add_force(object().up() * push);
                 body->add_force(object().forward() * push);
             } else {

@@ -167,6 +167,23 @@ TEST(Drop, NeverPassesThroughADoorLeafOrAThinWall) {
     }
 }
 
+// The throw is as strong on a slow phone as on a fast one.
+TEST(Drop, ThrowsAsHardAtThirtyFramesASecondAsAtSixty) {
+    float forward[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const float dt = i == 0 ? 1.0f / 60.0f : 1.0f / 30.0f;
+        Holding s;
+        s.h.step(3, dt);
+        s.h.press("drop");
+        s.h.step(1, dt);
+        s.h.step(1, dt);
+        const Rigidbody* body = s.ray->last_dropped()->get_component<Rigidbody>();
+        forward[i] = glm::dot(body->velocity(), s.player->forward());
+        EXPECT_GT(forward[i], 0.0f);
+    }
+    EXPECT_NEAR(forward[1], forward[0], forward[0] * 0.01f) << "30 fps against 60 fps";
+}
+
 TEST(Drop, IsIgnoredWhileHidingAndTheHeldItemIsHiddenWithTheHands) {
     Holding s;
     s.ray->hide = true;
