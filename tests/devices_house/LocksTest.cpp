@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "House.h"
 #include "devices/BigCase.h"
 #include "devices/CaseSafe.h"
@@ -118,34 +120,35 @@ TEST(OpenMainKey, OnlyTheMainKeyShowsTheButtonAndReleasesThePadlockOnce) {
 // Content may give a lock a body of its own (a kinematic one, held in place): it cannot be
 // released again, but the key still opens what it locks, once, and a second press stays silent.
 TEST(Locks, ALockWithABodyOfItsOwnStillOpensOnce) {
-    const char* kinematic = R"({"type": "Rigidbody", "isKinematic": true})";
-    {
-        House house(buttons({"Key942"}) + R"(,
-            {"name": "StudyDoor", "components": [{"type": "Door", "locked": true}]},)" +
-                    box("Lock942", "[0, 1.3, 1.2]", R"("tag": "942lock")",
-                        std::string(R"({"type": "Open942Lock", "door": "StudyDoor", "btn942Key": "Buttons/Key942"}, )") +
-                            kinematic));
-        house.hold_item("942key");
-        house.look_at("Lock942");
-        house.press("key942");
-        EXPECT_FALSE(house.h.get<Door>("StudyDoor")->locked);
-        EXPECT_EQ(house.h.find("Lock942")->tag(), "Finish");
+    const struct {
+        const char* lock;
+        const char* key;
+        const char* press;
+        std::string scene;
+        std::function<bool(House&)> opened;
+    } locks[] = {
+        {"Lock942", "942key", "key942",
+         buttons({"Key942"}) + R"(, {"name": "StudyDoor", "components": [{"type": "Door", "locked": true}]},)" +
+             box("Lock942", "[0, 1.3, 1.2]", R"("tag": "942lock")",
+                 R"({"type": "Open942Lock", "door": "StudyDoor", "btn942Key": "Buttons/Key942"},
+                    {"type": "Rigidbody", "isKinematic": true})"),
+         [](House& h) { return !h.h.get<Door>("StudyDoor")->locked && h.h.find("Lock942")->tag() == "Finish"; }},
+        {"Padlock", "mainkey", "mainLock",
+         buttons({"MainLock"}) + "," +
+             box("Padlock", "[0, 1.3, 1.2]", R"("tag": "maniPadLock")",
+                 R"({"type": "OpenMainKey", "mainPadLock": "Padlock", "mainLockKeyBtn": "Buttons/MainLock"},
+                    {"type": "Rigidbody", "isKinematic": true})"),
+         [](House& h) { return h.h.get<OpenMainKey>("Padlock")->openMainKey; }},
+    };
+    for (const auto& l : locks) {
+        SCOPED_TRACE(l.lock);
+        House house(l.scene);
+        house.hold_item(l.key);
+        house.look_at(l.lock);
+        house.press(l.press);
+        EXPECT_TRUE(l.opened(house));
         house.step();
-        house.press("key942");
-        house.step(2);
-        EXPECT_EQ(house.sounds(), std::vector<std::string>{"unLock"});
-    }
-    {
-        House house(buttons({"MainLock"}) + "," +
-                    box("Padlock", "[0, 1.3, 1.2]", R"("tag": "maniPadLock")",
-                        std::string(R"({"type": "OpenMainKey", "mainPadLock": "Padlock", "mainLockKeyBtn": "Buttons/MainLock"}, )") +
-                            kinematic));
-        house.hold_item("mainkey");
-        house.look_at("Padlock");
-        house.press("mainLock");
-        EXPECT_TRUE(house.h.get<OpenMainKey>("Padlock")->openMainKey);
-        house.step();
-        house.press("mainLock");
+        house.press(l.press);
         house.step(2);
         EXPECT_EQ(house.sounds(), std::vector<std::string>{"unLock"});
     }
