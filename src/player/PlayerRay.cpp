@@ -83,8 +83,10 @@ float reach_along(const Object& o, Vec3 dir) {
             case Collider::Shape::Kind::Sphere:
                 half = shape.radius * std::max({scale.x, scale.y, scale.z});
                 break;
-            default:
+            case Collider::Shape::Kind::Capsule:
                 half = std::max(shape.radius, shape.height * 0.5f) * std::max({scale.x, scale.y, scale.z});
+                break;
+            default:  // static meshes and the player's capsule are never thrown
                 break;
         }
         reach = std::max(reach, glm::dot(c->world_center() - o.position(), dir) + half);

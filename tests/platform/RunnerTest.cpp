@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -82,15 +81,20 @@ TEST(CommandLine, TraceTypesToPrintMustExistAndTheKnownOnesAreNamed) {
 TEST(CommandLine, TheKnownTraceTypesAreEveryTypeTheGameEmits) {
     const std::filesystem::path src =
         std::filesystem::path(LD_DEFAULT_CONTENT_DIR).parent_path() / "src";
-    const std::regex emitted(R"re(emit\(\s*"([A-Za-z_]+)")re");
     int found = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(src)) {
         if (entry.path().extension() != ".cpp") continue;
         std::ifstream in(entry.path());
         const std::string text((std::istreambuf_iterator<char>(in)), {});
-        for (std::sregex_iterator m(text.begin(), text.end(), emitted), end; m != end; ++m, ++found)
-            EXPECT_TRUE(is_trace_type((*m)[1].str()))
-                << entry.path().filename() << " emits \"" << (*m)[1] << "\", unknown to --print-trace";
+        // emit("type" ...), the type perhaps on the next line.
+        for (size_t at = text.find("emit("); at != std::string::npos; at = text.find("emit(", at + 5)) {
+            size_t q = text.find_first_not_of(" \n", at + 5);
+            if (q == std::string::npos || text[q] != '"') continue;
+            const std::string type = text.substr(q + 1, text.find('"', q + 1) - q - 1);
+            ++found;
+            EXPECT_TRUE(is_trace_type(type))
+                << entry.path().filename() << " emits \"" << type << "\", unknown to --print-trace";
+        }
     }
     EXPECT_GT(found, 30);
 }
