@@ -1,0 +1,28 @@
+#include "app/TraceTypes.h"
+
+#include <algorithm>
+#include <array>
+
+namespace ld {
+
+namespace {
+constexpr std::array<std::string_view, 59> kTypes = {
+    "active", "ad", "agent_path", "agent_warp", "anim", "app", "award", "banner", "batBox", "body",
+    "button", "cabinet", "call", "camera", "claim", "clock", "contact", "controller_hit", "crouch",
+    "death", "deleteItem", "device", "door", "doorOpener", "drawer", "drop", "dropAlert", "enabled",
+    "ending", "fade", "info", "jump", "land", "log", "nav_bake", "noise", "panel", "pause",
+    "pointer_lock", "prompt", "quality", "reset", "resolution", "restart", "reward", "scene",
+    "sceneLoad", "script", "slider", "sound", "store", "take", "tap", "text", "timeScale", "touch",
+    "trigger", "window", "zoom",
+};
+}  // namespace
+
+std::span<const std::string_view> trace_types() {
+    return kTypes;
+}
+
+bool is_trace_type(std::string_view type) {
+    return std::find(kTypes.begin(), kTypes.end(), type) != kTypes.end();
+}
+
+}  // namespace ld
