@@ -15,9 +15,8 @@ LD_COMPONENT(StorePanel, c) {
 }
 
 void StorePanel::start() {
-    if (opened_) return;
-    object().set_active(false);
-    if (Object* p = BuyKeyPanel.get()) p->set_active(false);
+    if (!opened_) object().set_active(false);
+    if (Object* p = BuyKeyPanel.get(); p && !key_opened_) p->set_active(false);
 }
 
 void StorePanel::show(Object* panel, bool shown) {
@@ -33,7 +32,10 @@ void StorePanel::Open_Store_Panel() {
 
 void StorePanel::Close_Store_Panel() { show(&object(), false); }
 
-void StorePanel::Buy_KeyPanel() { show(BuyKeyPanel.get(), true); }
+void StorePanel::Buy_KeyPanel() {
+    key_opened_ = true;
+    show(BuyKeyPanel.get(), true);
+}
 
 void StorePanel::Close_KeyPanel() { show(BuyKeyPanel.get(), false); }
 

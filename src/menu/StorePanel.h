@@ -18,7 +18,10 @@ public:
 
 private:
     void show(Object* panel, bool shown);
-    bool opened_ = false;  // opened before its start ran: start must not hide it
+    // Opened before its start ran (a panel authored hidden starts when first shown): start must
+    // not hide what was just opened.
+    bool opened_ = false;
+    bool key_opened_ = false;
 };
 
 }  // namespace ld

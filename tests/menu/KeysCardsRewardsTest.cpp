@@ -8,6 +8,7 @@
 #include "menu/IntegrationDailyRewards.h"
 #include "menu/IntegrationTimedRewards.h"
 #include "menu/KeyController.h"
+#include "menu/StorePanel.h"
 #include "platform/anim/Animator.h"
 #include "platform/services/DailyRewards.h"
 #include "platform/services/RewardDayCell.h"
@@ -195,6 +196,24 @@ TEST(StorePanel, OpensAndClosesWithTheShopSwitch) {
         panels.push_back(e->str("panel") + (e->flag("shown") ? " shown" : " hidden"));
     EXPECT_EQ(panels, (std::vector<std::string>{"Menu/Canvas/Store shown", "shop shown", "KeyPanel hidden",
                                                 "Menu/Canvas/Store hidden", "menu shown"}));
+}
+
+// A panel authored hidden starts only when it is first shown: that start must not hide it again,
+// or the first open would show nothing.
+TEST(StorePanel, APanelAuthoredHiddenOpensTheFirstTime) {
+    Harness h;
+    ASSERT_TRUE(h.load_scene_text(R"({"objects": [
+      {"name": "Cards", "active": false, "components": [{"type": "CollectionsPanel"}]},
+      {"name": "Store", "active": false, "components": [{"type": "StorePanel", "BuyKeyPanel": "/Keys"}]},
+      {"name": "Keys"}]})"));
+    h.step(1, Menu::kDt);
+    EXPECT_TRUE(h.find("Keys")->active_self()) << "the store's start has not run yet";
+    h.get<CollectionsPanel>("Cards")->OpenPanel();
+    h.get<StorePanel>("Store")->Open_Store_Panel();
+    h.step(2, Menu::kDt);
+    EXPECT_TRUE(h.find("Cards")->active_in_scene());
+    EXPECT_TRUE(h.find("Store")->active_in_scene());
+    EXPECT_FALSE(h.find("Keys")->active_self()) << "its key panel still starts hidden";
 }
 
 }  // namespace
