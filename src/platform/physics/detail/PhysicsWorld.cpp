@@ -75,10 +75,12 @@ PhysicsWorld::PhysicsWorld(World& world, Physics& service) : world_(world), serv
     filter_ = std::make_unique<Filter>();
     filter_->world = this;
     dynamics_->getPairCache()->setOverlapFilterCallback(filter_.get());
+    joints_ = std::make_unique<Joints>(*this, *dynamics_);
     set_gravity(service.gravity());
 }
 
 PhysicsWorld::~PhysicsWorld() {
+    joints_.reset();
     for (auto& c : colliders_) {
         if (c->object) dynamics_->removeCollisionObject(c->object.get());
         c->collider->entry_ = nullptr;
@@ -136,6 +138,7 @@ void PhysicsWorld::add_body(Rigidbody& rb) {
 void PhysicsWorld::remove_body(Rigidbody& rb) {
     BodyEntry* b = rb.entry_;
     if (!b) return;
+    if (b->body && joints_) joints_->body_removed(b->body.get());
     remove_from_world(*b);
     for (auto& c : colliders_) {
         if (c->body != b) continue;
@@ -415,6 +418,7 @@ void PhysicsWorld::rebuild_body(BodyEntry& b) {
         ang = to_bt(rb.angular_velocity_);
     }
     remove_from_world(b);
+    ++b.builds;
     b.dirty = false;
     b.depth = depth_of(o);
     write_order_stale_ = true;
@@ -633,6 +637,7 @@ void PhysicsWorld::write_back() {
 
 void PhysicsWorld::step(float dt) {
     flush(true);
+    joints_->before_step();
     std::vector<std::pair<BodyEntry*, btVector3>> swept;
     for (auto& b : bodies_) {
         apply_pending(*b, dt);
