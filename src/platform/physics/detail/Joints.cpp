@@ -148,7 +148,6 @@ bool Joints::build(Link& link) {
     }
     // A limb's link holds firmly even when the limb swings into its limit at speed.
     link.constraint->setOverrideNumSolverIterations(20);
-    for (int axis = 0; axis < 6; ++axis) link.constraint->setParam(BT_CONSTRAINT_ERP, 0.6f, axis);
     dynamics_.addConstraint(link.constraint.get(), !j.enableCollision);
     link.a = &a;
     link.b = eb ? eb->body.get() : nullptr;

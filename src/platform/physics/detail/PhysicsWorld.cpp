@@ -397,6 +397,17 @@ void PhysicsWorld::sync_fields(BodyEntry& b) {
         body.setAngularFactor(b.freeze_rotation ? 0.0f : 1.0f);
         if (b.freeze_rotation) body.setAngularVelocity(btVector3(0, 0, 0));
     }
+    if (rb.friction != b.friction || rb.rolling_friction != b.rolling_friction) {
+        b.friction = rb.friction;
+        b.rolling_friction = rb.rolling_friction;
+        body.setFriction(std::max(b.friction, 0.0f));
+        body.setRollingFriction(std::max(b.rolling_friction, 0.0f));
+    }
+    if (rb.sleep_velocity != b.sleep_velocity || rb.sleep_angular_velocity != b.sleep_angular_velocity) {
+        b.sleep_velocity = rb.sleep_velocity;
+        b.sleep_angular_velocity = rb.sleep_angular_velocity;
+        body.setSleepingThresholds(std::max(b.sleep_velocity, 0.0f), std::max(b.sleep_angular_velocity, 0.0f));
+    }
     if (rb.collision_detection != b.detection) {
         b.detection = rb.collision_detection;
         const bool ccd = b.detection == CollisionDetection::Continuous;
@@ -506,6 +517,13 @@ void PhysicsWorld::rebuild_body(BodyEntry& b) {
                                 : body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
     b.freeze_rotation = rb.freeze_rotation;
     body.setAngularFactor(b.freeze_rotation ? 0.0f : 1.0f);
+    b.friction = rb.friction;
+    b.rolling_friction = rb.rolling_friction;
+    body.setFriction(std::max(b.friction, 0.0f));
+    body.setRollingFriction(std::max(b.rolling_friction, 0.0f));
+    b.sleep_velocity = rb.sleep_velocity;
+    b.sleep_angular_velocity = rb.sleep_angular_velocity;
+    body.setSleepingThresholds(std::max(b.sleep_velocity, 0.0f), std::max(b.sleep_angular_velocity, 0.0f));
     b.detection = rb.collision_detection;
     const bool ccd = b.detection == CollisionDetection::Continuous;
     body.setCcdSweptSphereRadius(ccd ? 0.4f * b.min_extent : 0.0f);

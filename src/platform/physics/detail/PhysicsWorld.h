@@ -117,6 +117,8 @@ struct BodyEntry {
     bool kinematic = false;
     float mass = 1.0f, drag = 0.0f, angular_drag = 0.0f;
     bool use_gravity = true, freeze_rotation = false;
+    float friction = 0.5f, rolling_friction = 0.0f;
+    float sleep_velocity = 0.8f, sleep_angular_velocity = 1.0f;
     CollisionDetection detection = CollisionDetection::Discrete;
     Vec3 inertia_unit{1.0f};  // local inertia per kilogram
     float min_extent = 1.0f;
