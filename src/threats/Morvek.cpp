@@ -415,8 +415,13 @@ Task Morvek::AttackPlayer() {
 }
 
 void Morvek::on_collision_enter(const Collision& collision) {
-    const Object* other = collision.object;
+    Object* other = collision.object;
     if (!other || !(other->compare_tag("bat") || other->compare_tag("bullet"))) return;
+    // One blow that lands on two limbs at once is one hit.
+    const uint64_t frame = world().time().frame();
+    if (last_blow_ == other && last_blow_frame_ == frame) return;
+    last_blow_ = Ref<Object>(other);
+    last_blow_frame_ = frame;
     knock_down(collision);
 }
 

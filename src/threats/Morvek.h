@@ -115,6 +115,8 @@ private:
     std::vector<Rest> rest_;
     std::vector<Ref<Object>> laid_;
     SequenceId newDestination_, followEnum_;
+    Ref<Object> last_blow_;
+    uint64_t last_blow_frame_ = 0;
 };
 
 }  // namespace ld
