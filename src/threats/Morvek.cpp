@@ -5,6 +5,8 @@
 #include <string>
 
 #include "flow/AudioManager.h"
+#include "flow/GameManager.h"
+#include "flow/GameText.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
@@ -395,6 +397,14 @@ Task Morvek::AttackPlayer() {
         if (trace.on()) trace.emit("hunterCapture", {{"step", 0}, {"refused", "down"}});
         co_return;
     }
+    // One death at a time: while the player already dies or a day restarts, the hunter keeps its
+    // attack for later.
+    GameManager* day = GameManager::Instance.get();
+    if (day && !day->RequestDeath("hunter")) {
+        attackPlayer = true;
+        if (trace.on()) trace.emit("hunterCapture", {{"step", 0}, {"refused", "death gate"}});
+        co_return;
+    }
     if (trace.on()) trace.emit("hunterCapture", {{"step", 1}});
     AudioManager::Play(&AudioManager::chase);
     if (FirstPersonController* motor = playerMotor.get()) motor->set_enabled(false);
@@ -412,6 +422,8 @@ Task Morvek::AttackPlayer() {
     if (PlayerRay* ray = playerRay.get(); ray && !ray->movingObjName.empty()) ray->DropItem(false);
     co_await wait(1.0);
     if (trace.on()) trace.emit("hunterCapture", {{"step", 4}});
+    // The day ends on the day cycle's own sequence, whatever becomes of the hunter.
+    if (GameManager* d = GameManager::Instance.get()) d->Restart_Game();
 }
 
 void Morvek::on_collision_enter(const Collision& collision) {
@@ -470,7 +482,8 @@ void Morvek::fall_step() {
         show(knifeMesh, true);
         knifeCut = true;
     }
-    // The info line ("Vazar will be unconscious for N seconds.") comes with the day cycle's GameText.
+    GameText::Show("Vazar will be unconscious for " + std::to_string(static_cast<int>(down_for)) + " seconds.", 6.0f,
+                   2.0f);
     callWakeUp = false;
     set_speed(STOP_SPEED, "knocked down");
     invoke(&Morvek::GoIdleWakeUp, down_for);

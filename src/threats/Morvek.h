@@ -8,6 +8,7 @@
 #include "platform/io/Template.h"
 #include "platform/physics/Contacts.h"
 #include "platform/physics/Physics.h"
+#include "threats/HunterReset.h"
 #include "threats/KnifeTarget.h"
 #include "threats/NoiseListener.h"
 
@@ -24,7 +25,11 @@ enum class MorvekEnum : int32_t { Idle = 0, Follow = 1, Empty = 2, Fall = 3 };
 
 // The hunter: patrols between its points, walks to noises and lays traps there, sees the player
 // in its view cone, taunts, chases, gives up, captures, and falls as a rag-doll when struck.
-class Morvek : public Component, public NoiseListener, public KnifeTarget, public CollisionHandler {
+class Morvek : public Component,
+               public NoiseListener,
+               public KnifeTarget,
+               public HunterReset,
+               public CollisionHandler {
 public:
     static constexpr float STOP_SPEED = 0.0f;
     static constexpr float WALK_SPEED = 1.5f;
@@ -65,7 +70,7 @@ public:
     bool goTrap = false;
 
     // The day restart: back to the start point, patrolling, everything of the old day dropped.
-    void Init();
+    void Init() override;
     // A noise at `pos`'s position: the hunter walks there, unless it lies knocked down.
     void GoSoundPosition(Object* pos) override;
     void set_knife_cut(bool cut) override { knifeCut = cut; }
