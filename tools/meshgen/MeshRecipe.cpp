@@ -190,11 +190,15 @@ void build_loft(const Shape& s, Build& b) {
     const size_t first_vertex = b.v.size(), first_tri = b.t.size();
     std::vector<std::vector<uint32_t>> rows;
     double along = 0;
+    // The section's width runs along X where the path allows; along a bending path each section's
+    // width follows on from the one before (so the surface never twists through itself).
+    V3 carried{1, 0, 0};
     for (size_t i = 0; i < count; ++i) {
         const V3 t = normalized(sec[std::min(i + 1, count - 1)].centre - sec[i > 0 ? i - 1 : 0].centre);
-        V3 side = V3{1, 0, 0} - t * dot(V3{1, 0, 0}, t);
+        V3 side = carried - t * dot(carried, t);
         if (length(side) < 1e-6) side = V3{0, 0, 1} - t * t.z;
         side = normalized(side);
+        carried = side;
         V3 depth = cross(side, t);
         // A section may be turned about the path.
         const double k = sec[i].turn * kPi / 180.0;
