@@ -548,7 +548,8 @@ void Morvek::Init() {
 // The rules the hunter's content must keep.
 LD_CONTENT_RULE(hunter_has_patrol_points) {
     for (const Morvek* m : ctx.world().find_objects_of_type<Morvek>(true)) {
-        if (ctx.checking_template) continue;  // the scene fills in its points
+        // The scene fills in a template's points; a hunter switched off (a costume display) hunts nothing.
+        if (ctx.checking_template || !m->enabled()) continue;
         size_t live = 0;
         for (const Ref<Object>& p : m->patrolsPoint) live += p ? 1 : 0;
         if (live < 2)
