@@ -113,7 +113,7 @@ TEST(HunterCostume, TheLoadoutIsTheFirstRegisteredOneAndOutlivesItsScene) {
 TEST(Spawn, TheObjectGoesToADrawnSpotAfterASecondAndRidesAlongWithIt) {
     HunterScene s(7, [](HunterScene& hs) {
         World& w = hs.h.world();
-        Object& thing = w.create_object("Hammer");
+        Object& thing = w.create_object("Thing");
         Object& spots = w.create_object("Spots");
         for (int i = 0; i < 3; ++i) {
             Object& spot = w.create_object("Spot" + std::to_string(i), &spots);
@@ -124,7 +124,7 @@ TEST(Spawn, TheObjectGoesToADrawnSpotAfterASecondAndRidesAlongWithIt) {
         sp.spawnObj = &thing;
         for (Object* c : spots.children()) sp.spawnPos.emplace_back(c);
     });
-    Object* thing = s.h.find("Hammer");
+    Object* thing = s.h.find("Thing");
     s.run_for(0.95);
     EXPECT_EQ(thing->parent(), nullptr);
     s.run_for(0.1);

@@ -27,7 +27,7 @@ TEST(HunterRagdoll, FallsAsOneLinkedBodyAndLiesStillOnTheFloorTheStairsAndAgains
     const Case cases[] = {
         {"on the floor", {kLineX, 0, -2.0f}, 0, {0, 1.2f, -1.0f}},
         {"on the stairs", {-4.6f, 1.0f, 5.1f}, 180, {0, 1.2f, -1.0f}},
-        {"against a wall", {-5.5f, 0, -2.0f}, 90, {1.0f, 1.2f, 0}},
+        {"against a wall", {-5.5f, 0, -2.0f}, -90, {-1.0f, 1.2f, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -164,7 +164,10 @@ TEST(Weapons, TheThrownKnifeEmptiesTheHandAndKnocksTheHunterDownForAMinute) {
     int destroyed = 0;
     for (const TraceEvent* e : s.events("projectile")) destroyed += e->str("event") == "destroyed";
     EXPECT_EQ(destroyed, 1) << "the knife is gone into the hunter";
-    for (const auto& o : s.h.world().objects()) EXPECT_EQ(o->get_component<Obj>() && o->name() == "Knife", false);
+    int pickable = 0;
+    for (const auto& o : s.h.world().objects())
+        pickable += !o->destroy_pending() && o->get_component<Obj>() && o->get_component<Obj>()->objName == "knife";
+    EXPECT_EQ(pickable, 1) << "only the table's own knife can be taken";
 }
 
 TEST(Weapons, AMissedKnifeLeavesTheHunterOpenToAKnifeHitForThreeSecondsAndIsNeverPickedUp) {
