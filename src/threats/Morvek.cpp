@@ -18,6 +18,7 @@
 #include "platform/render/Camera.h"
 #include "player/FirstPersonController.h"
 #include "player/PlayerRay.h"
+#include "threats/TrapReset.h"
 
 LD_ENUM_NAMES(ld::MorvekEnum, "Idle", "Follow", "Empty", "Fall");
 
@@ -51,18 +52,12 @@ const char* state_name(MorvekEnum s) {
 }
 
 void show(const Ref<Object>& o, bool shown) {
-    if (Object* p = o.get(); p && p->active_self() != shown) p->set_active(shown);
+    PlayerRay::show(o, shown);
 }
 
 void camera_on(const Ref<Object>& o, bool on) {
     if (Object* p = o.get())
         if (Camera* c = p->get_component<Camera>()) c->set_enabled(on);
-}
-
-bool carries(const Object& o, std::string_view type_name) {
-    for (const auto& c : o.components())
-        if (c->alive() && c->type_name() == type_name) return true;
-    return false;
 }
 
 }  // namespace
@@ -374,16 +369,17 @@ void Morvek::lay_trap(const char* cause) {
     const RaycastHit floor = world().service<Physics>().raycast(from, -kUp, kTrapCastHeight + 2.0f,
                                                                  layers::default_raycast(), QueryTriggers::Ignore);
     const Vec3 at = floor ? floor.point : object().position();
-    // Nor on another trap, or two would catch together.
-    for (const auto& o : world().objects()) {
-        if (o->destroy_pending() || !o->active_in_scene()) continue;
-        const bool is_trap = carries(*o, "Trap") ||
-                             std::any_of(laid_.begin(), laid_.end(), [&](const Ref<Object>& r) { return r == o.get(); });
-        if (is_trap && glm::distance(o->position(), at) < kTrapSpacing) {
-            if (trace.on())
-                trace.emit("hunterTrap", {{"laid", false}, {"cause", cause}, {"reason", "trap near"}, {"position", at}});
-            return;
-        }
+    // Nor on another trap, or two would catch together: the scene's traps and those laid today.
+    std::vector<const Object*> traps;
+    for (TrapReset* t : world().find_objects_of_type<TrapReset>())
+        if (const auto* c = dynamic_cast<const Component*>(t)) traps.push_back(&c->object());
+    for (const Ref<Object>& r : laid_)
+        if (const Object* o = r.get(); o && o->active_in_scene()) traps.push_back(o);
+    for (const Object* o : traps) {
+        if (glm::distance(o->position(), at) >= kTrapSpacing) continue;
+        if (trace.on())
+            trace.emit("hunterTrap", {{"laid", false}, {"cause", cause}, {"reason", "trap near"}, {"position", at}});
+        return;
     }
     Object* laid = world().instantiate(*t, at, object().rotation());
     if (laid) laid_.emplace_back(laid);

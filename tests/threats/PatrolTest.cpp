@@ -110,3 +110,35 @@ TEST(HunterDay, ANewDayEndsTheTauntAndThePendingTrapOfTheOldOne) {
 
 }  // namespace
 }  // namespace ld::test
+
+namespace ld::test {
+namespace {
+
+TEST(HunterTraps, ATrapIsLaidOnTheFloorUnderTheHunterAndNeverOnAnother) {
+    HunterScene s;
+    s.hunter->trap = s.h.add_template("test_trap", R"({"name": "Trap"})");
+    s.step();
+    s.ray->hide = true;
+    for (const Vec3 feet : {Vec3(-4.0f, 2.0f, 10.0f), Vec3(kLineX, 0, -2.0f)}) {
+        SCOPED_TRACE(feet.y);
+        s.place_hunter(feet, 0);
+        s.step(2);
+        const size_t before = s.hunter->laid_traps().size();
+        for (int i = 0; i < 20; ++i) s.hunter->SetTrap();  // each draw lays one with a chance of 60 %
+        ASSERT_EQ(s.hunter->laid_traps().size(), before + 1) << "one trap in one place";
+        const Object* trap = s.hunter->laid_traps().back().get();
+        EXPECT_NEAR(trap->position().y, feet.y, 0.02f) << "on the floor, not in the hunter's body";
+        EXPECT_LT(glm::distance(Vec3(trap->position().x, 0, trap->position().z), Vec3(feet.x, 0, feet.z)), 0.05f);
+        int near = 0;
+        for (const TraceEvent* e : s.events("hunterTrap")) near += e->str("reason") == "trap near";
+        EXPECT_GT(near, 0);
+    }
+    // A step away from the last one it may lay the next.
+    s.place_hunter({kLineX, 0, -0.8f}, 0);
+    s.step(2);
+    for (int i = 0; i < 20; ++i) s.hunter->SetTrap();
+    EXPECT_EQ(s.hunter->laid_traps().size(), 3u);
+}
+
+}  // namespace
+}  // namespace ld::test
