@@ -442,7 +442,9 @@ void Morvek::knock_down(const Collision& collision) {
         trace.emit("hunterHit", {{"tag", other.tag()}, {"object", other.path()}, {"knife", knife},
                                  {"down", myEnums == MorvekEnum::Fall}});
     const Vec3 q = other.position();
-    if (knife) world().destroy(other);
+    // Within a knife's 3 s any blow counts as the knife's; what flew in goes, but a bat swung then
+    // is the player's own hand, which must stay (the bat is used up below all the same).
+    if (knife && !bat) world().destroy(other);
     if (Animator* a = anim.get()) a->set_enabled(false);
     const Vec3 p = collision.contacts.empty() ? q : collision.contacts.front().point;
     for (const Ref<Collider>& c : colliders)

@@ -60,6 +60,19 @@ TEST(Weapons, ABatSwingKnocksTheHunterDownAndUsesTheBatUp) {
     EXPECT_EQ(s.events("hunterDown").front()->num("seconds"), 30.0);
 }
 
+TEST(Weapons, ABatSwungWithinAKnifesThreeSecondsCountsAsTheKnifeButKeepsThePlayersHand) {
+    Armed s("bat", 1.1f);
+    s.hunter->knifeCut = false;  // a knife thrown and missed a moment ago
+    s.press("bhit");
+    ASSERT_TRUE(s.run_until([&] { return s.hunter->myEnums == MorvekEnum::Fall; }, 0.6));
+    s.step(2);
+    EXPECT_TRUE(s.events("hunterHit").front()->flag("knife"));
+    EXPECT_EQ(s.events("hunterDown").front()->num("seconds"), 60.0);
+    EXPECT_EQ(s.ray->movingObjName, "") << "the bat is used up";
+    ASSERT_NE(s.h.find("Player/Camera/Hands/batHand"), nullptr) << "the hand that holds bats is still there";
+    EXPECT_NE(s.ray->batHand.get(), nullptr);
+}
+
 TEST(Weapons, OneCoolDownForAllThree) {
     struct Press {
         double at;  // seconds after the first
