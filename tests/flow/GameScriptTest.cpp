@@ -40,6 +40,10 @@ TEST(GameScript, PlaysFromTheMenuThroughEveryDayAndBack) {
     for (const TraceEvent* e : h.events("reward")) grants.push_back(e->str("service") + " " + e->str("grant"));
     EXPECT_EQ(grants, (std::vector<std::string>{"daily key +1", "timed key +1"}));
     EXPECT_EQ(h.world().store().get_int("key"), 4) << "two at the first start and the two rewards";
+    ASSERT_FALSE(h.events("loadout").empty());
+    const TraceEvent* dressed = h.events("loadout").back();
+    EXPECT_EQ(dressed->str("weapon") + " " + dressed->str("clothes") + " " + dressed->str("mask"),
+              "katana orangeclots bullmask");
 }
 
 }  // namespace
