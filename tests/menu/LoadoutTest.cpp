@@ -158,6 +158,40 @@ TEST(Loadout, WithoutTheMenuTheHunterWearsTheUsualOutfit) {
     EXPECT_EQ(worn(h, "Hunter"), (Names{"usualBat", "usualClots"}));
 }
 
+// Everything the menu offers by touch is at hand on a keyboard too: the keys shown on the buttons.
+TEST(Loadout, TheMenuIsPlayedByKeyboardToo) {
+    Menu m;
+    auto press = [&](const char* key) {
+        m.h.key(key, true);
+        m.h.step(1, Menu::kDt);
+        m.h.key(key, false);
+        m.h.run_for(0.5, Menu::kDt);
+    };
+    press("4");
+    press("9");
+    press("T");
+    EXPECT_EQ(chosen(), (Names{"katana", "greenclots", "tommymask"}));
+    press("U");
+    EXPECT_EQ(chosen(), Names{});
+    press("S");
+    EXPECT_TRUE(m.shown("Menu/Canvas/Store"));
+    press("K");
+    EXPECT_TRUE(m.shown("KeyPanel"));
+    press("Return");
+    press("T");
+    EXPECT_EQ(m.store().get_int("key"), 4) << "today's key and the timed one";
+    press("Escape");
+    EXPECT_FALSE(m.shown("KeyPanel"));
+    press("Escape");
+    EXPECT_TRUE(m.shown("Menu/Canvas/Front"));
+    press("C");
+    EXPECT_TRUE(m.shown("Cards"));
+    press("Escape");
+    EXPECT_FALSE(m.shown("Cards"));
+    press("Return");
+    EXPECT_EQ(m.text("Menu/Canvas/Front/Loading"), "Loading...");
+}
+
 // On Play the hunter turns his head from the door to the camera, with the start cue's sounds.
 TEST(Loadout, OnPlayTheHunterTurnsHisHeadToTheCamera) {
     Menu m;

@@ -85,11 +85,17 @@ void DailyRewards::Claim() {
     refresh();
 }
 
-void DailyRewards::update() { refresh(); }
+void DailyRewards::update() {
+    // The panel changes at most once a second (the wait) or when the calendar moves.
+    const Shown now{claimed(), can_claim(), seconds_to_next()};
+    if (shown_ && now.done == shown_->done && now.ready == shown_->ready && now.wait == shown_->wait) return;
+    refresh();
+}
 
 void DailyRewards::refresh() {
     const int done = claimed();
     const bool ready = can_claim();
+    shown_ = Shown{done, ready, seconds_to_next()};
     for (size_t i = 0; i < cells.size(); ++i) {
         RewardDayCell* cell = cells[i].get();
         if (!cell) continue;

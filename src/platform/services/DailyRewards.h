@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,12 @@ private:
     const char* refusal() const;
     int32_t last_day() const;
     void trace(int day, bool ok, const char* reason) const;
+    struct Shown {
+        int done;
+        bool ready;
+        int64_t wait;
+    };
+    std::optional<Shown> shown_;  // what the panel shows now
 };
 
 }  // namespace ld

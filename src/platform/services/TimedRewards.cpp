@@ -61,12 +61,19 @@ void TimedRewards::ClaimReward(int index) {
     refresh();
 }
 
-void TimedRewards::update() { refresh(); }
+void TimedRewards::update() {
+    // The buttons change at most once a second, as the waits count down.
+    bool same = shown_.size() == rewards.size();
+    for (size_t i = 0; same && i < rewards.size(); ++i) same = shown_[i] == seconds_left(static_cast<int>(i));
+    if (!same) refresh();
+}
 
 void TimedRewards::refresh() {
+    shown_.clear();
     for (size_t i = 0; i < rewards.size(); ++i) {
         const TimedReward& r = rewards[i];
         const int64_t left = seconds_left(static_cast<int>(i));
+        shown_.push_back(left);
         if (Button* b = r.button.get(); b && b->interactable != (left == 0)) b->set_interactable(left == 0);
         if (Text* t = r.label.get()) t->set_text(left == 0 ? r.title : WallClock::countdown(left));
     }

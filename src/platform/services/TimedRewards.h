@@ -52,6 +52,7 @@ public:
 private:
     std::string key(int index) const { return storeKey + "." + std::to_string(index) + ".claimedAt"; }
     void trace(int index, bool ok, const char* reason) const;
+    std::vector<int64_t> shown_;  // the wait each button shows now
 };
 
 }  // namespace ld
