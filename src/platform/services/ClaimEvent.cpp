@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Component.h"
+#include "platform/core/World.h"
 
 namespace ld {
 
@@ -41,6 +42,14 @@ int ClaimEvent::raise(const World& world, int32_t value) {
         ++n;
     }
     return n;
+}
+
+void trace_claim(World& world, const char* service, const char* what, int value, bool ok, const char* reason) {
+    Trace& t = world.trace();
+    if (!t.on()) return;
+    std::vector<TraceField> f{{"service", service}, {what, value}, {"ok", ok}};
+    if (reason) f.push_back({"reason", reason});
+    t.emit("claim", std::move(f));
 }
 
 }  // namespace ld

@@ -36,4 +36,7 @@ private:
     int next_ = 1;
 };
 
+// A claim asked of a reward service, traced as "claim" {service, day or index, ok, reason}.
+void trace_claim(World& world, const char* service, const char* what, int value, bool ok, const char* reason);
+
 }  // namespace ld

@@ -121,12 +121,7 @@ void DailyRewards::refresh() {
 }
 
 void DailyRewards::trace(int day, bool ok, const char* reason) const {
-    Trace& t = world().trace();
-    if (!t.on()) return;
-    if (reason)
-        t.emit("claim", {{"service", "daily"}, {"day", day}, {"ok", ok}, {"reason", reason}});
-    else
-        t.emit("claim", {{"service", "daily"}, {"day", day}, {"ok", ok}});
+    trace_claim(world(), "daily", "day", day, ok, reason);
 }
 
 }  // namespace ld

@@ -80,12 +80,7 @@ void TimedRewards::refresh() {
 }
 
 void TimedRewards::trace(int index, bool ok, const char* reason) const {
-    Trace& t = world().trace();
-    if (!t.on()) return;
-    if (reason)
-        t.emit("claim", {{"service", "timed"}, {"index", index}, {"ok", ok}, {"reason", reason}});
-    else
-        t.emit("claim", {{"service", "timed"}, {"index", index}, {"ok", ok}});
+    trace_claim(world(), "timed", "index", index, ok, reason);
 }
 
 }  // namespace ld
