@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "flow/Settings.h"
 #include "platform/core/World.h"
 #include "platform/io/SceneManager.h"
 
@@ -17,6 +18,8 @@ std::string scene_list(SceneManager& scenes) {
 
 bool load_start_scene(World& world, const std::string& asked, std::string& loaded,
                       std::string& error) {
+    // The player's settings hold from the first frame: the brightness, the volume, the pad.
+    world.service<Settings>();
     SceneManager& scenes = world.scenes();
     loaded = asked;
     if (loaded.empty()) {

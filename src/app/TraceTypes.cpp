@@ -6,15 +6,15 @@
 namespace ld {
 
 namespace {
-constexpr std::array<std::string_view, 76> kTypes = {
+constexpr std::array<std::string_view, 78> kTypes = {
     "active", "ad", "agent_path", "agent_warp", "anim", "app", "award", "banner", "batBox", "body",
-    "button", "cabinet", "call", "camera", "claim", "clock", "contact", "controller_hit", "costume",
+    "button", "cabinet", "call", "caption", "camera", "claim", "clock", "contact", "controller_hit", "costume",
     "crouch", "death", "deleteItem", "device", "door", "doorOpener", "drawer", "drop", "dropAlert",
     "enabled", "ending", "fade", "hunter", "hunterCapture", "hunterDestination", "hunterDown",
     "hunterHit", "hunterNoise", "hunterSight", "hunterSpeed", "hunterStep", "hunterTaunt",
     "hunterTrap", "hunterWakeUp", "info", "jump", "land", "loadout", "log", "nav_bake", "noise",
     "panel", "pause", "pointer_lock", "projectile", "prompt", "quality", "reset", "resolution",
-    "restart", "reward", "scene", "sceneLoad", "script", "slider", "sound", "spawn", "store",
+    "restart", "reward", "scene", "sceneLoad", "script", "setting", "slider", "sound", "spawn", "store",
     "take", "tap", "text", "timeScale", "touch", "trigger", "weapon", "window", "zoom",
 };
 }  // namespace

@@ -1,8 +1,10 @@
 #include "devices/TvJumpscare.h"
 
 #include "flow/AudioManager.h"
+#include "flow/Settings.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Registry.h"
+#include "platform/core/World.h"
 
 namespace ld {
 
@@ -70,7 +72,8 @@ Task TvJumpscare::StartTvJumpscare() {
     switch_source(myAudio, false);
     show(tv1, false);
     show(tv2, true);
-    play(&AudioManager::tvJumpscare);
+    // Quieter when the player has turned the jump scares off.
+    AudioManager::Play(&AudioManager::tvJumpscare, world().service<Settings>().scare_volume());
     co_await wait(1.0);
     switch_source(myAudio, true);
     show(tv1, true);

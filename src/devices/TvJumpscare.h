@@ -5,7 +5,8 @@ namespace ld {
 
 class AudioSource;
 
-// The television: the tape goes in, then switching it on plays its 4.4 s scare, once.
+// The television: the tape goes in, then switching it on plays its 4.4 s scare, once (its scream
+// quieter when the player has turned the jump scares off).
 class TvJumpscare : public Device {
 public:
     Ref<Object> tv1;      // the first screen picture

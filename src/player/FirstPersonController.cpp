@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "flow/Settings.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
@@ -10,6 +11,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/Slider.h"
 #include "player/PlayerRay.h"
 
 namespace ld {
@@ -54,6 +56,9 @@ void FirstPersonController::start() {
     m_CharacterController = Ref<CharacterController>(get_component<CharacterController>());
     m_AudioSource = Ref<AudioSource>(get_component<AudioSource>());
     m_Camera = Ref<Camera>(Camera::main(world()));
+    settings_ = &world().service<Settings>();
+    // The chosen field of view is the one the run's kick widens from and returns to.
+    if (Camera* cam = m_Camera.get()) cam->field_of_view = settings_->field_of_view();
     if (Camera* cam = m_Camera.get()) {
         m_OriginalCameraPosition = cam->object().local_position();
         m_FovKick.setup(*cam);
@@ -63,13 +68,24 @@ void FirstPersonController::start() {
     m_NextStep = 0.0f;
     m_Jumping = false;
     if (Camera* cam = m_Camera.get()) m_MouseLook.Init(object(), cam->object());
+    ApplySettings();
     if (m_FootstepSounds.size() < 2)
         log_warn_once(
             "FirstPersonController.steps." + object().path(), object().path(),
             ": FirstPersonController.m_FootstepSounds needs at least two clips; no footsteps play");
 }
 
+void FirstPersonController::ApplySettings() {
+    settings_seen_ = settings_->revision();
+    if (m_Camera && m_FovKick.rest_fov() != settings_->field_of_view())
+        m_FovKick.set_rest_fov(settings_->field_of_view());
+    // The slider is the setting's face: it shows the stored value, unless a finger is moving it.
+    if (Slider* slider = m_MouseLook.sensivitySlider.get(); slider && !slider->dragging())
+        slider->value = settings_->look_speed();
+}
+
 void FirstPersonController::update() {
+    if (settings_ && settings_->revision() != settings_seen_) ApplySettings();
     CharacterController* cc = m_CharacterController.get();
     if (Camera* cam = m_Camera.get())
         m_MouseLook.LookRotation(world().input().controls(), time().delta(), object(),
@@ -178,13 +194,18 @@ void FirstPersonController::UpdateCameraPosition(float speed) {
     const CharacterController* cc = m_CharacterController.get();
     const float velocity = glm::length(cc->velocity());
     Vec3 position;
-    if (velocity > 0.0f && cc->is_grounded()) {
+    const bool bob = !settings_ || settings_->head_bob();
+    if (velocity > 0.0f && cc->is_grounded() && bob) {
         camera.set_local_position(
             m_HeadBob.do_head_bob(velocity + speed * (m_IsWalking ? 1.0f : m_RunstepLenghten)));
         position = camera.local_position();
         position.y = camera.local_position().y - m_JumpBob.offset();
     } else {
         position = camera.local_position();
+        if (!bob) {  // the view held steady, where a bob would have swayed it
+            position.x = m_OriginalCameraPosition.x;
+            position.z = m_OriginalCameraPosition.z;
+        }
         const bool crouching = playerRay && playerRay->crouch;
         position.y =
             crouching ? kCrouchCameraHeight : m_OriginalCameraPosition.y - m_JumpBob.offset();

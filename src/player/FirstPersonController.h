@@ -16,10 +16,13 @@ namespace ld {
 class AudioSource;
 class Camera;
 class PlayerRay;
+class Settings;
 
 // Walks the player's capsule from the joystick, falls, jumps and lands, plays footsteps, bobs the
 // camera and lowers it while crouching; its view part turns the body and the camera. Switched off
-// (hiding, capture), none of that runs.
+// (hiding, capture), none of that runs. The player's settings give the camera's field of view, the
+// look-speed slider's value and whether the camera bobs (the crouch height and the landing dip
+// stay).
 class FirstPersonController : public Component, public ControllerHitHandler, public Aimable {
 public:
     bool m_IsWalking = true;
@@ -61,6 +64,7 @@ private:
     void UpdateCameraPosition(float speed);
     void PlayJumpSound();
     void PlayLandingSound();
+    void ApplySettings();
 
     bool m_Jump = false;
     Vec2 m_Input{0.0f};
@@ -73,6 +77,8 @@ private:
     float m_NextStep = 0.0f;
     bool m_Jumping = false;
     Ref<AudioSource> m_AudioSource;
+    Settings* settings_ = nullptr;
+    uint64_t settings_seen_ = 0;
 };
 
 }  // namespace ld

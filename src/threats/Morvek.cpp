@@ -5,6 +5,7 @@
 #include <string>
 
 #include "flow/AudioManager.h"
+#include "flow/Settings.h"
 #include "flow/GameManager.h"
 #include "flow/GameText.h"
 #include "platform/anim/Animator.h"
@@ -40,6 +41,9 @@ constexpr float kReferenceFrame = 1.0f / 60.0f;
 constexpr float kHitPush = 100.0f;
 constexpr float kTrapSpacing = 1.0f;
 constexpr float kTrapCastHeight = 1.0f;
+// The gentle hunter: nearer sight, and a longer taunt to get away in.
+constexpr float kGentleSight = 7.0f;
+constexpr double kGentleTauntExtra = 2.0;
 
 const char* state_name(MorvekEnum s) {
     switch (s) {
@@ -99,8 +103,22 @@ void Morvek::set_speed(float value, const char* cause) {
     if (trace.on()) trace.emit("hunterSpeed", {{"speed", value}, {"cause", cause}});
 }
 
+Morvek::Hunting Morvek::hunting() const {
+    switch (settings_ ? settings_->difficulty() : Difficulty::Normal) {
+        case Difficulty::Gentle: return {false, kGentleSight, kGentleTauntExtra, true};
+        case Difficulty::Safe: return {true, kSightReach, 0.0, false};
+        case Difficulty::Normal: break;
+    }
+    return {true, kSightReach, 0.0, true};
+}
+
+float Morvek::sight_reach() const {
+    return hunting().sight;
+}
+
 float Morvek::draw_speed() {
-    return world().random().value() > kWalkChance ? WALK_SPEED : RUN_SPEED;
+    const bool walk = world().random().value() > kWalkChance;
+    return walk || !hunting().runs ? WALK_SPEED : RUN_SPEED;
 }
 
 int Morvek::draw_patrol_index(int other) {
@@ -130,6 +148,7 @@ void Morvek::start() {
     knifeCut = true;
     playerRay = Ref<PlayerRay>(world().find_object_of_type<PlayerRay>());
     playerMotor = Ref<FirstPersonController>(world().find_object_of_type<FirstPersonController>());
+    settings_ = &world().service<Settings>();
     anim = Ref<Animator>(get_component<Animator>());
     myAgent = Ref<NavMeshAgent>(get_component<NavMeshAgent>());
     if (patrolsPoint.empty())
@@ -171,7 +190,7 @@ bool Morvek::SeePlayer() {
     const float root = std::sqrt(glm::dot(d, d) * glm::dot(f, f));
     angle = root < 1e-15f ? 0.0f : std::acos(std::clamp(glm::dot(d, f) / root, -1.0f, 1.0f)) * 57.29578f;
     const Object* seen = myHit.object.get();
-    return seen && angle <= fieldOfView && seen->compare_tag("Player") && playerDist < kSightReach;
+    return seen && angle <= fieldOfView && seen->compare_tag("Player") && playerDist < sight_reach();
 }
 
 bool Morvek::at_path_end() const {
@@ -243,7 +262,12 @@ void Morvek::update() {
     if (myEnums == MorvekEnum::Empty) set_speed(STOP_SPEED, "standing");
     // 8.
     if (myEnums == MorvekEnum::Fall) fall_step();
-    // 9. The chase.
+    // 9. The chase. A hunter made safe in the middle of one gives it up as if it lost the player.
+    const Hunting h = hunting();
+    if (myEnums == MorvekEnum::Follow && !h.heeds_player) {
+        set_state(MorvekEnum::Empty, "safe");
+        invoke(&Morvek::GoIdleEnum, kIdleAfterLoss);
+    }
     if (myEnums == MorvekEnum::Follow) {
         const bool hidden = playerRay && playerRay->hide;
         if (!canSeePlayer && hidden) {
@@ -254,7 +278,7 @@ void Morvek::update() {
             set_state(MorvekEnum::Empty, "player too far");
             invoke(&Morvek::GoIdleEnum, kIdleAfterLoss);
         } else if (playerDist > kAttackReach) {
-            set_speed(RUN_SPEED, "chase");
+            set_speed(h.runs ? RUN_SPEED : WALK_SPEED, "chase");
             if (NavMeshAgent* agent = myAgent.get(); agent && p) agent->set_destination(p->position());
         } else if (attackPlayer) {
             attackPlayer = false;
@@ -263,7 +287,7 @@ void Morvek::update() {
         }
     }
     // 10. A first sighting.
-    if (myEnums == MorvekEnum::Idle && canSeePlayer && !(playerRay && playerRay->hide)) {
+    if (myEnums == MorvekEnum::Idle && canSeePlayer && !(playerRay && playerRay->hide) && h.heeds_player) {
         set_state(MorvekEnum::Empty, "player seen");
         followEnum_ = start_sequence(SetFollowEnum(), "SetFollowEnum");
     }
@@ -298,22 +322,25 @@ Task Morvek::SetFollowEnum() {
         if (glm::distance(at, object().position()) > 1e-4f) object().look_at(at);
     }
     const float v = world().random().value();
+    // A taunt is a jump scare: quieter when the player has turned them off.
+    const float loud = settings_ ? settings_->scare_volume() : 1.0f;
     int taunt = 3;
     double hold = 3.0;
     if (v < 0.3f) {
         taunt = 1;
         hold = 2.0;
         if (Animator* a = anim.get()) a->set_trigger("taunt1");
-        AudioManager::Play(&AudioManager::taunt1);
+        AudioManager::Play(&AudioManager::taunt1, loud);
     } else if (v < 0.6f) {
         taunt = 2;
         hold = 2.0;
         if (Animator* a = anim.get()) a->set_trigger("taunt2");
-        AudioManager::Play(&AudioManager::scream);
+        AudioManager::Play(&AudioManager::scream, loud);
     } else {
         if (Animator* a = anim.get()) a->set_trigger("taunt3");
-        AudioManager::Play(&AudioManager::taunt3);
+        AudioManager::Play(&AudioManager::taunt3, loud);
     }
+    hold += hunting().taunt_extra;
     Trace& trace = world().trace();
     if (trace.on()) trace.emit("hunterTaunt", {{"taunt", taunt}, {"seconds", hold}});
     co_await wait(hold);
@@ -391,6 +418,12 @@ Task Morvek::AttackPlayer() {
     Trace& trace = world().trace();
     if (myEnums == MorvekEnum::Fall) {
         if (trace.on()) trace.emit("hunterCapture", {{"step", 0}, {"refused", "down"}});
+        co_return;
+    }
+    // A safe hunter never captures, whatever brought it this close.
+    if (!hunting().heeds_player) {
+        attackPlayer = true;
+        if (trace.on()) trace.emit("hunterCapture", {{"step", 0}, {"refused", "safe"}});
         co_return;
     }
     // One death at a time: while the player already dies or a day restarts, the hunter keeps its

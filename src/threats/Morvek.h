@@ -20,11 +20,15 @@ class FirstPersonController;
 class NavMeshAgent;
 class PlayerRay;
 class Rigidbody;
+class Settings;
 
 enum class MorvekEnum : int32_t { Idle = 0, Follow = 1, Empty = 2, Fall = 3 };
 
 // The hunter: patrols between its points, walks to noises and lays traps there, sees the player
 // in its view cone, taunts, chases, gives up, captures, and falls as a rag-doll when struck.
+// The player's difficulty makes it gentler (Gentle: it only walks, sees 7 m and taunts longer) or
+// harmless (Safe: it patrols and comes to noises but pays the player no heed and never captures);
+// Normal is the hunter as it is.
 class Morvek : public Component,
                public NoiseListener,
                public KnifeTarget,
@@ -85,6 +89,9 @@ public:
     void GoIdleWakeUp();
     void SetTrap();
 
+    // How far it sees the player at the difficulty chosen: 10.5 m, or 7 m when Gentle.
+    float sight_reach() const;
+
     // Knocked down and lying as a rag-doll.
     bool down() const noexcept { return myEnums == MorvekEnum::Fall; }
     // The traps this hunter has laid, in order (destroyed ones read as none).
@@ -119,7 +126,16 @@ private:
     };
     std::vector<Rest> rest_;
     std::vector<Ref<Object>> laid_;
+    struct Hunting {
+        bool runs;           // patrols and chases may run
+        float sight;         // how far it sees
+        double taunt_extra;  // seconds added to each taunt
+        bool heeds_player;   // sees, chases and captures the player at all
+    };
+    Hunting hunting() const;
+
     SequenceId newDestination_, followEnum_;
+    const Settings* settings_ = nullptr;
     Ref<Object> last_blow_;
     uint64_t last_blow_frame_ = 0;
 };

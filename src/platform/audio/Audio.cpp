@@ -147,7 +147,7 @@ void Audio::play(AudioSource& source, const Asset<AudioClip>& clip, float volume
         log_debug("the sound ", clip->name(), " of ", source.object().path(), " found no voice");
         return;
     }
-    voices_.push_back(Voice{id, Ref<AudioSource>(&source), &source, volume_scale, one_shot});
+    voices_.push_back(Voice{id, clip, Ref<AudioSource>(&source), &source, volume_scale, one_shot});
     Trace& trace = world().trace();
     if (trace.on())
         trace.emit("sound", {{"clip", clip->name()},
@@ -173,6 +173,14 @@ bool Audio::playing(const AudioSource& source) const {
 size_t Audio::voice_count(const AudioSource& source) const {
     return static_cast<size_t>(std::count_if(voices_.begin(), voices_.end(),
                                              [&](const Voice& v) { return v.key == &source; }));
+}
+
+std::vector<Audio::Sounding> Audio::sounding() const {
+    std::vector<Sounding> out;
+    for (const Voice& v : voices_)
+        if (const AudioSource* s = v.source.get(); s && backend_->playing(v.id))
+            out.push_back(Sounding{v.id, v.clip.get(), s});
+    return out;
 }
 
 const VoiceParams* Audio::heard(const AudioSource& source) const {

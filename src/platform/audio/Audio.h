@@ -45,6 +45,13 @@ public:
     bool playing(const AudioSource& source) const;
     size_t voice_count(const AudioSource& source) const;
     size_t voice_count() const { return voices_.size(); }
+    // Every sound playing now, oldest first: what captions show.
+    struct Sounding {
+        uint32_t voice = 0;
+        const AudioClip* clip = nullptr;
+        const AudioSource* source = nullptr;
+    };
+    std::vector<Sounding> sounding() const;
     // How the newest sound of a source is heard now, or none (the recording back end only).
     const VoiceParams* heard(const AudioSource& source) const;
 
@@ -61,6 +68,7 @@ public:
 private:
     struct Voice {
         uint32_t id = 0;
+        Asset<AudioClip> clip;
         Ref<AudioSource> source;
         const AudioSource* key = nullptr;  // also once the source is gone
         float scale = 1.0f;

@@ -167,6 +167,8 @@ void feed_platform_event(World& world, const SDL_Event& e) {
                     e.caxis.which,
                     a == SDL_CONTROLLER_AXIS_LEFTX ? DeviceInput::Stick::Left : DeviceInput::Stick::Right,
                     false, value);
+            else if (a == SDL_CONTROLLER_AXIS_TRIGGERLEFT)
+                in.pad_trigger(e.caxis.which, value);
             else if (a == SDL_CONTROLLER_AXIS_LEFTY || a == SDL_CONTROLLER_AXIS_RIGHTY)
                 in.pad_axis(
                     e.caxis.which,

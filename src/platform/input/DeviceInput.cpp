@@ -134,7 +134,8 @@ void DeviceInput::pad_button(int pad_id, std::string_view button, bool down) {
     else
         std::erase(p.held, button);
     const std::string source = "pad" + std::to_string(pad_id) + ":" + std::string(button);
-    if (button == "LeftStick") {
+    // Clicking the stick that moves runs, whichever hand has it.
+    if (button == (settings.swap_sticks ? "RightStick" : "LeftStick")) {
         if (down)
             mix_.hold_key(world().input(), "LeftShift", source);
         else
@@ -150,11 +151,26 @@ void DeviceInput::pad_axis(int pad_id, Stick stick, bool vertical, float value) 
     if (glm::length(v) > settings.pad_dead_zone) last_device_ = Device::Gamepad;
 }
 
+void DeviceInput::pad_trigger(int pad_id, float value) {
+    Pad& p = pad(pad_id);
+    // Apart, so a trigger resting near half way does not flicker between running and walking.
+    const bool run = p.trigger_run ? value > 0.35f : value > 0.5f;
+    if (run == p.trigger_run) return;
+    p.trigger_run = run;
+    last_device_ = Device::Gamepad;
+    const std::string source = "pad" + std::to_string(pad_id) + ":LT";
+    if (run)
+        mix_.hold_key(world().input(), "LeftShift", source);
+    else
+        mix_.let_go_key(world().input(), "LeftShift", source);
+}
+
 void DeviceInput::pad_removed(int pad_id) {
     auto it = std::find_if(pads_.begin(), pads_.end(), [pad_id](const Pad& p) { return p.id == pad_id; });
     if (it == pads_.end()) return;
     const std::vector<std::string> held = it->held;
     for (const std::string& b : held) pad_button(pad_id, b, false);
+    pad_trigger(pad_id, 0.0f);
     std::erase_if(pads_, [pad_id](const Pad& p) { return p.id == pad_id; });
 }
 
@@ -271,13 +287,14 @@ void DeviceInput::before_input() {
     }
     mouse_travel_ = Vec2(0.0f);
 
+    const int move_stick = settings.swap_sticks ? 1 : 0;
     for (const Pad& p : pads_) {
-        const Vec2 move = dead_zoned(p.sticks[0]);
+        const Vec2 move = dead_zoned(p.sticks[move_stick]);
         if (move != Vec2(0.0f)) {
             mix_.add_axis("Horizontal", move.x, true);
             mix_.add_axis("Vertical", move.y, true);
         }
-        const Vec2 look = dead_zoned(p.sticks[1]);
+        const Vec2 look = dead_zoned(p.sticks[1 - move_stick]);
         if (look != Vec2(0.0f)) {
             mix_.add_axis("MX", look.x * settings.pad_look, false);
             mix_.add_axis("MY", look.y * settings.pad_look, false);

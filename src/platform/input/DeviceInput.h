@@ -17,8 +17,10 @@ namespace ld {
 // held by name and the desktop's share of the virtual buttons and axes:
 //   WASD and the arrows: "Horizontal" and "Vertical"; the mouse with its right button held, or
 //   while the pointer is locked (Tab toggles it, Escape frees it): "MX" and "MY"; Space and the
-//   pad's A: "Jump"; E and the pad's X: "take"; the pad's left stick: movement, right stick: look,
-//   stick click: the key "LeftShift". Keys that press on-screen buttons come out as key_events().
+//   pad's A: "Jump"; E and the pad's X: "take"; the pad's left stick: movement, right stick: look
+//   (the other way round with `swap_sticks`); the left trigger held, or a click of the moving
+//   stick: the key "LeftShift" (running). Keys that press on-screen buttons come out as
+//   key_events().
 // Positions are screen pixels with the origin at the bottom left, as everywhere in the interface.
 class DeviceInput : public Service {
 public:
@@ -29,6 +31,7 @@ public:
         float mouse_look = 0.003f;    // look axis per pixel of mouse travel per second
         float pad_look = 2.5f;        // look axis at full deflection of the right stick
         float pad_dead_zone = 0.15f;  // sticks rest slightly off centre
+        bool swap_sticks = false;     // a left-handed player: the right stick moves, the left looks
     };
     // A key or a pad button as the key it stands for, in the order they happened.
     struct KeyEvent {
@@ -59,6 +62,8 @@ public:
     void pad_button(int pad, std::string_view button, bool down);
     // One axis of a stick, in [-1, 1], y up.
     void pad_axis(int pad, Stick stick, bool vertical, float value);
+    // The left trigger, 0 released to 1 pulled all the way: held past half way it runs.
+    void pad_trigger(int pad, float value);
     void pad_removed(int pad);
     // Focus lost: everything lets go; fingers and the mouse report Cancelled in the next frame.
     void release_all();
@@ -90,6 +95,7 @@ private:
         int id = 0;
         Vec2 sticks[2] = {Vec2(0.0f), Vec2(0.0f)};
         std::vector<std::string> held;
+        bool trigger_run = false;
     };
     Finger* find_finger(int64_t touch, int64_t finger);
     Pad& pad(int id);

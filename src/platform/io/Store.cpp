@@ -136,6 +136,13 @@ int32_t Store::get_int(std::string_view key) const {
 
 bool Store::has_key(std::string_view key) const { return values_.find(key) != values_.end(); }
 
+std::vector<std::string> Store::keys(std::string_view prefix) const {
+    std::vector<std::string> out;
+    for (auto it = values_.lower_bound(prefix); it != values_.end() && it->first.starts_with(prefix); ++it)
+        out.push_back(it->first);
+    return out;
+}
+
 Store::~Store() {
     // A transaction cannot outlive its store; whatever is still pending is written now.
     if (open_ > 0) {

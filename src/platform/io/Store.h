@@ -30,6 +30,8 @@ public:
     // of wrapping round; returns the new value.
     int32_t add_int(std::string_view key, int32_t delta);
     bool has_key(std::string_view key) const;
+    // The keys that start with `prefix`, in order.
+    std::vector<std::string> keys(std::string_view prefix) const;
     void delete_key(std::string_view key);
     void delete_all();
 

@@ -89,12 +89,17 @@ struct Renderer::Impl {
     // The target the frame ends in: `frame`, or `shown` when the scene is drawn smaller than
     // the screen and scaled up.
     const Target& output() const { return scaled ? shown : frame; }
+    // The final pass: the screen's brightness curve over the whole picture, into `graded`. Only
+    // while a curve other than 1 is set, so the usual frame costs nothing more.
+    void grade(float gamma);
+    // The picture as shown: graded, or the output as it is.
+    const Target& shown_picture() const { return graded_frame ? graded : output(); }
     void fullscreen(GLuint source);
 
     World& world;
     bool ok = false;
     std::string error;
-    GlProgram scene, depth, copy, blur, overlay;
+    GlProgram scene, depth, copy, blur, overlay, grading;
     GLint depth_view_projection = -1;
     // Off: the nearest-first order of batches already lets the depth test reject most hidden
     // pixels, and measured on the house the extra pass cost more than it saved.
@@ -104,13 +109,14 @@ struct Renderer::Impl {
             fog_b, fog_b_color, fog_mix;
     } su{};
     GLint copy_source = -1, blur_source = -1, blur_step = -1, ov_screen = -1, ov_texture = -1,
-          ov_coverage = -1;
+          ov_coverage = -1, grade_source = -1, grade_inverse_gamma = -1;
     std::unique_ptr<GpuCache> cache;
     GLuint instance_buffer = 0, light_buffer = 0, empty_vao = 0, overlay_vao = 0,
            overlay_buffer = 0;
     size_t instance_capacity = 0, overlay_capacity = 0;
-    Target frame, half_a, half_b, shown;
+    Target frame, half_a, half_b, shown, graded;
     bool scaled = false;
+    bool graded_frame = false;
     // With antialiasing the scene is drawn multisampled here and resolved into `frame`.
     GLuint msaa_fbo = 0, msaa_color = 0, msaa_depth = 0;
     int msaa_wanted = 0, msaa_samples = 0;
@@ -149,6 +155,7 @@ Renderer::Impl::~Impl() {
     release(half_a);
     release(half_b);
     release(shown);
+    release(graded);
     release_msaa();
     for (GLuint* b : {&instance_buffer, &light_buffer, &overlay_buffer})
         if (*b) gl.DeleteBuffers(1, b);
@@ -165,7 +172,8 @@ bool Renderer::Impl::setup() {
         !depth.build("depth", shaders::kDepthVertex, shaders::kDepthFragment, error) ||
         !copy.build("copy", shaders::kFullscreenVertex, shaders::kCopyFragment, error) ||
         !blur.build("blur", shaders::kFullscreenVertex, shaders::kBlurFragment, error) ||
-        !overlay.build("overlay", shaders::kOverlayVertex, shaders::kOverlayFragment, error))
+        !overlay.build("overlay", shaders::kOverlayVertex, shaders::kOverlayFragment, error) ||
+        !grading.build("grade", shaders::kFullscreenVertex, shaders::kGradeFragment, error))
         return false;
     su.view_projection = scene.uniform("u_view_projection");
     su.texture = scene.uniform("u_texture");
@@ -191,6 +199,8 @@ bool Renderer::Impl::setup() {
     ov_screen = overlay.uniform("u_screen");
     ov_texture = overlay.uniform("u_texture");
     ov_coverage = overlay.uniform("u_coverage");
+    grade_source = grading.uniform("u_source");
+    grade_inverse_gamma = grading.uniform("u_inverse_gamma");
 
     cache = std::make_unique<GpuCache>();
     gl.GenBuffers(1, &instance_buffer);
@@ -610,6 +620,28 @@ void Renderer::Impl::draw_overlay(const Target& out) {
     gl.Disable(GL_BLEND);
 }
 
+void Renderer::Impl::grade(float gamma) {
+    graded_frame = gamma != 1.0f;
+    if (!graded_frame) {
+        if (graded.fbo) release(graded);
+        return;
+    }
+    const Target& out = output();
+    if (graded.width != out.width || graded.height != out.height) make_target(graded, out.width, out.height, false);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, graded.fbo);
+    gl.Viewport(0, 0, graded.width, graded.height);
+    gl.Disable(GL_DEPTH_TEST);
+    gl.Disable(GL_BLEND);
+    gl.Disable(GL_CULL_FACE);
+    gl.BindVertexArray(empty_vao);
+    gl.ActiveTexture(GL_TEXTURE0);
+    grading.use();
+    gl.Uniform1i(grade_source, 0);
+    gl.Uniform1f(grade_inverse_gamma, 1.0f / gamma);
+    fullscreen(out.color);
+    gl.BindVertexArray(0);
+}
+
 void Renderer::Impl::present(const Target& out) {
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, out.fbo);
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -738,13 +770,14 @@ void Renderer::render() {
         add_digit_text(r.readout_vertices, text, top_left, cell, Color{1.0f, 0.95f, 0.6f, 1.0f});
     }
     r.draw_overlay(r.output());
+    r.grade(screen.gamma());
 
     if (!r.msaa_fbo) {
         const GLenum depth = GL_DEPTH_ATTACHMENT;
         gl.BindFramebuffer(GL_FRAMEBUFFER, r.frame.fbo);
         gl.InvalidateFramebuffer(GL_FRAMEBUFFER, 1, &depth);
     }
-    if (r.present_frames) r.present(r.output());
+    if (r.present_frames) r.present(r.shown_picture());
     if (r.frames % 300 == 0) r.cache->sweep();
     if (const GLenum e = gl.GetError(); e != GL_NO_ERROR) {
         char code[16];
@@ -756,7 +789,7 @@ void Renderer::render() {
 std::shared_ptr<Texture> Renderer::capture() const {
     const Impl& r = *impl_;
     auto t = std::make_shared<Texture>();
-    const Target& out = r.output();
+    const Target& out = r.shown_picture();
     if (!r.ok || !out.fbo) return t;
     const int w = out.width, h = out.height;
     std::vector<uint8_t> rows(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);

@@ -29,7 +29,8 @@ struct RenderStats {
 // have none and never make one. The frame is drawn at the Screen's size into a target of its own
 // and then copied to the window, so any frame can be read back (screenshots, tests). A scene whose
 // render size is smaller than the screen (a phone's quality setting) is drawn at that size and
-// scaled up before the interface is drawn on top at the screen's full size.
+// scaled up before the interface is drawn on top at the screen's full size. Last, while the
+// Screen's brightness curve is not 1, one pass applies it to the whole picture.
 class Renderer : public Service {
 public:
     explicit Renderer(World& world);

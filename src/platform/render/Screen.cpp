@@ -1,5 +1,8 @@
 #include "platform/render/Screen.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/core/World.h"
 
 namespace ld {
@@ -18,6 +21,10 @@ void Screen::set_resolution(int width, int height, bool fullscreen) {
     if (world().trace().on())
         world().trace().emit("resolution",
                              {{"width", width}, {"height", height}, {"fullscreen", fullscreen}});
+}
+
+void Screen::set_gamma(float gamma) noexcept {
+    gamma_ = std::isfinite(gamma) ? std::clamp(gamma, kMinGamma, kMaxGamma) : 1.0f;
 }
 
 }  // namespace ld

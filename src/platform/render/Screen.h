@@ -44,6 +44,13 @@ public:
     }
     void set_fullscreen_state(bool f) noexcept { fullscreen_ = f; }
 
+    // The brightness of the whole picture, interface included: each channel c is shown as
+    // c^(1/gamma), so a gamma above 1 lifts the dark parts of a dark game on a dim screen and
+    // leaves black black and white white. At 1 the frame is shown exactly as drawn.
+    static constexpr float kMinGamma = 0.5f, kMaxGamma = 2.5f;
+    float gamma() const noexcept { return gamma_; }
+    void set_gamma(float gamma) noexcept;
+
 private:
     int width_ = 800;
     int height_ = 500;
@@ -53,6 +60,7 @@ private:
     bool requested_ = false;
     int req_w_ = 0, req_h_ = 0;
     bool req_full_ = false;
+    float gamma_ = 1.0f;
 };
 
 }  // namespace ld

@@ -168,6 +168,15 @@ out vec4 o_color;
 void main() { o_color = vec4(texture(u_source, v_uv).rgb, 1.0); }
 )";
 
+const char* const kGradeFragment = R"(#version 300 es
+precision mediump float;
+in vec2 v_uv;
+uniform sampler2D u_source;
+uniform float u_inverse_gamma;
+out vec4 o_color;
+void main() { o_color = vec4(pow(texture(u_source, v_uv).rgb, vec3(u_inverse_gamma)), 1.0); }
+)";
+
 // Nine taps as five bilinear fetches; u_step is one texel along the pass's axis times its spread.
 const char* const kBlurFragment = R"(#version 300 es
 precision mediump float;

@@ -15,6 +15,8 @@ extern const char* const kDepthFragment;
 extern const char* const kFullscreenVertex;
 extern const char* const kCopyFragment;
 extern const char* const kBlurFragment;
+// The final picture's brightness curve: every channel raised to u_inverse_gamma.
+extern const char* const kGradeFragment;
 // The interface overlay: pixels, a texture (or none) and vertex colours.
 extern const char* const kOverlayVertex;
 extern const char* const kOverlayFragment;

@@ -22,6 +22,11 @@ void FovKick::setup(Camera& camera) {
     progress_ = 0.0f;
 }
 
+void FovKick::set_rest_fov(float fov) {
+    rest_fov_ = fov;
+    apply();
+}
+
 void FovKick::apply() {
     Camera* cam = camera_.get();
     if (!cam) return;

@@ -28,6 +28,8 @@ struct FovKick {
     Task kick_down();
 
     float rest_fov() const noexcept { return rest_fov_; }
+    // A new field of view at rest (the player's setting), kept through a kick under way.
+    void set_rest_fov(float fov);
     // 0 at rest, 1 at the top.
     float progress() const noexcept { return progress_; }
 

@@ -57,17 +57,22 @@ void Slider::drag_to(const PointerEvent& e) {
 
 bool Slider::pointer_down(const PointerEvent& e) {
     if (!interactable) return false;
+    dragging_ = true;
     drag_to(e);
     return true;
 }
 
 bool Slider::pointer_move(const PointerEvent& e) {
-    if (!interactable) return false;
+    if (!interactable) {
+        dragging_ = false;
+        return false;
+    }
     drag_to(e);
     return true;
 }
 
 void Slider::pointer_up(const PointerEvent& e, bool cancelled) {
+    dragging_ = false;
     if (!cancelled && interactable) drag_to(e);
 }
 

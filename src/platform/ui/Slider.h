@@ -25,6 +25,8 @@ public:
     void SetValue(float v) { set_value(v); }
     float constrained(float v) const;
     float normalized_value() const;
+    // A finger (or the mouse) is on it: the value may still change, so keep it from the disk.
+    bool dragging() const noexcept { return dragging_; }
 
     // Engine side: the fill and the handle follow the value (during layout).
     void arrange();
@@ -35,12 +37,14 @@ public:
     void pointer_up(const PointerEvent& e, bool cancelled) override;
 
     void awake() override;
+    void on_disable() override { dragging_ = false; }
 
 private:
     friend class Interface;
     void drag_to(const PointerEvent& e);
     float traced_ = 0.0f;
     bool watched_ = false;
+    bool dragging_ = false;
 };
 
 }  // namespace ld
