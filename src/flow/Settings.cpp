@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
@@ -76,8 +77,10 @@ void Settings::load() {
         const float v = static_cast<float>(raw) / static_cast<float>(s.scale);
         const bool fits = s.flag ? (raw == 0 || raw == 1) : (v >= s.min && v <= s.max);
         if (!fits) {
+            const auto stored = [&s](float x) { return std::to_string(std::lround(x * static_cast<float>(s.scale))); };
             log_warn("store ", store.on_disk() ? store.file() : std::string("(in memory)"), ": key \"", k, "\": ", raw,
-                     " is not a value it can take; using the default");
+                     " is not one of its values (", stored(s.min), " to ", stored(s.max), "); using the default (",
+                     stored(s.fallback), ")");
             continue;
         }
         values_[static_cast<size_t>(i)] = v;

@@ -81,7 +81,11 @@ void SettingsPanel::EditLayout() {
 }
 
 void SettingsPanel::ResetLayout() {
-    world().service<Settings>().reset_layout();
+    // Through the editor, whose stand-ins go back with the buttons when it is open.
+    if (LayoutEditor* e = editor.get())
+        e->ResetLayout();
+    else
+        world().service<Settings>().reset_layout();
 }
 
 void SettingsPanel::update() {

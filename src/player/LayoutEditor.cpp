@@ -203,7 +203,10 @@ void LayoutEditor::ResetLayout() {
 
 void LayoutEditor::clear() {
     for (Ghost& g : ghosts_)
-        if (Object* o = g.object.get()) world().destroy(*o);
+        if (Object* o = g.object.get()) {
+            o->set_active(false);  // gone from the screen now, though destroyed at the frame's end
+            world().destroy(*o);
+        }
     ghosts_.clear();
     chosen_ = -1;
 }

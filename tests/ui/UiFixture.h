@@ -14,6 +14,7 @@
 #include "platform/render/Screen.h"
 #include "platform/ui/Interface.h"
 #include "support/Harness.h"
+#include "support/Warnings.h"
 
 namespace ld::test {
 
@@ -32,25 +33,6 @@ public:
     void Say(std::string s) { said = std::move(s); }
     void SetFlag(bool f) { flag = f; }
     void Give(Object* o) { given = o; }
-};
-
-// Collects the warnings logged while it lives.
-class Warnings {
-public:
-    Warnings()
-        : handle_(log::add_listener([this](LogLevel l, std::string_view m) {
-              if (l == LogLevel::Warn) lines.emplace_back(m);
-          })) {}
-    ~Warnings() { log::remove_listener(handle_); }
-    int count(std::string_view part) const {
-        int n = 0;
-        for (const std::string& l : lines) n += l.find(part) != std::string::npos;
-        return n;
-    }
-    std::vector<std::string> lines;
-
-private:
-    int handle_;
 };
 
 class Ui {

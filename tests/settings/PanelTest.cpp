@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include "Touch.h"
+#include "flow/Settings.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "player/PlayerScene.h"
+
+namespace ld::test {
+namespace {
+
+using Id = Settings::Id;
+
+bool shown(Harness& h, std::string_view path) {
+    const Object* o = h.find(path);
+    return o && o->active_in_scene();
+}
+
+std::string text(Harness& h, std::string_view path) {
+    const Text* t = h.get<Text>(path);
+    return t ? t->text : "(no text)";
+}
+
+// The whole panel by touch from the menu: every setting changed as a player would, shown as it
+// is, and still so when the game starts again.
+TEST(SettingsPanel, EverySettingIsSetByTouchInTheMenuAndKept) {
+    TempDir dir;
+    const std::string P = "Settings/Panel/Box/";
+    const struct {
+        Id id;
+        float value;
+    } expected[] = {
+        {Id::Brightness, 2.0f}, {Id::FieldOfView, 90.0f}, {Id::LookSpeed, 0.5f},   {Id::HeadBob, 0.0f},
+        {Id::Volume, 0.5f},     {Id::Captions, 1.0f},     {Id::JumpScares, 0.0f},  {Id::LeftHanded, 1.0f},
+        {Id::PadDeadZone, 0.5f}, {Id::Difficulty, 1.0f},
+    };
+    {
+        Harness h(HarnessOptions{1, dir.path()});
+        ASSERT_TRUE(h.load_scene("Menu"));
+        h.step(2);
+        Touch t(h);
+        EXPECT_FALSE(shown(h, "Settings/Panel"));
+        t.tap("Menu/Canvas/Front/Settings");
+        ASSERT_TRUE(shown(h, "Settings/Panel"));
+        EXPECT_TRUE(shown(h, P + "Pages/View"));
+        t.slide(P + "Pages/View/Brightness", 0.75f);
+        t.slide(P + "Pages/View/FieldOfView", 1.0f);
+        t.slide(P + "Pages/View/LookSpeed", 0.25f);
+        t.tap(P + "Pages/View/HeadBob");
+        EXPECT_EQ(text(h, P + "Pages/View/FieldOfViewValue"), "90\u00b0");
+        EXPECT_EQ(text(h, P + "Pages/View/HeadBob/Label"), "Off");
+        EXPECT_FLOAT_EQ(h.world().service<Screen>().gamma(), 2.0f) << "at once";
+
+        t.tap(P + "Tabs/Sound");
+        EXPECT_FALSE(shown(h, P + "Pages/View"));
+        t.slide(P + "Pages/Sound/Volume", 0.5f);
+        t.tap(P + "Pages/Sound/Captions");
+        t.tap(P + "Pages/Sound/JumpScares");
+        EXPECT_EQ(text(h, P + "Pages/Sound/VolumeValue"), "50 %");
+
+        t.tap(P + "Tabs/Controls");
+        t.tap(P + "Pages/Controls/LeftHanded");
+        t.slide(P + "Pages/Controls/DeadZone", 1.0f);
+
+        t.tap(P + "Tabs/Difficulty");
+        t.tap(P + "Pages/Difficulty/Gentle");
+        EXPECT_NE(text(h, P + "Pages/Difficulty/About").find("only walks"), std::string::npos);
+
+        const Settings& s = h.world().service<Settings>();
+        for (const auto& e : expected) EXPECT_FLOAT_EQ(s.get(e.id), e.value) << Settings::spec(e.id).name;
+        EXPECT_EQ(h.events("setting").size(), std::size(expected)) << "each change kept once, as its finger lifted";
+        // Escape (a phone's back gesture) closes the panel alone.
+        h.key("Escape", true);
+        h.step();
+        h.key("Escape", false);
+        h.step(2);
+        EXPECT_FALSE(shown(h, "Settings/Panel"));
+        EXPECT_TRUE(shown(h, "Menu/Canvas/Front"));
+    }
+    Harness h(HarnessOptions{1, dir.path()});
+    ASSERT_TRUE(h.load_scene("Menu"));
+    h.step(2);
+    for (const auto& e : expected)
+        EXPECT_FLOAT_EQ(h.world().service<Settings>().get(e.id), e.value) << "after a restart: " << Settings::spec(e.id).name;
+    Touch(h).tap("Menu/Canvas/Front/Settings");
+    EXPECT_FLOAT_EQ(h.get<Slider>(P + "Pages/View/FieldOfView")->value, 90.0f) << "the slider shows what is kept";
+}
+
+// Over the paused game the same panel, and each change shows at once: the view widens while the
+// game stands still, and the pause panel's look speed and the settings' stay one.
+TEST(SettingsPanel, FromThePausePanelChangesApplyAtOnce) {
+    PlayerScene s;
+    Touch t(s.h);
+    const std::string P = "Player/Pause/Settings/Panel/Box/";
+    const Camera* camera = s.h.get<Camera>("Player/Camera");
+    ASSERT_EQ(camera->field_of_view, 60.0f);
+    t.tap("Player/Pause/Corner/PauseButton");
+    t.tap("Player/Pause/Panel/Box/Settings");
+    ASSERT_TRUE(shown(s.h, "Player/Pause/Settings/Panel"));
+    t.slide(P + "Pages/View/FieldOfView", 0.5f);
+    EXPECT_FLOAT_EQ(camera->field_of_view, 75.0f);
+    EXPECT_FLOAT_EQ(s.fpc->m_FovKick.rest_fov(), 75.0f) << "the run's kick returns to it";
+    t.slide(P + "Pages/View/LookSpeed", 0.75f);
+    t.tap(P + "Back");
+    EXPECT_FALSE(shown(s.h, "Player/Pause/Settings/Panel"));
+    EXPECT_TRUE(shown(s.h, "Player/Pause/Panel")) << "back to the pause panel";
+    EXPECT_FLOAT_EQ(s.h.get<Slider>("Player/Pause/Panel/Box/Sensitivity")->value, 1.5f);
+    // And the other way: the pause panel's slider is the same setting.
+    t.slide("Player/Pause/Panel/Box/Sensitivity", 0.25f);
+    EXPECT_FLOAT_EQ(s.h.world().service<Settings>().look_speed(), 0.5f);
+    t.tap("Player/Pause/Panel/Box/Resume");
+    EXPECT_EQ(s.h.world().time().time_scale(), 1.0f);
+}
+
+}  // namespace
+}  // namespace ld::test
