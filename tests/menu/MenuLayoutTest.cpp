@@ -32,7 +32,7 @@ TEST(MenuLayout, EveryPanelFitsTouchAndReadsOnEveryScreen) {
     };
     const struct {
         const char* name;
-        std::vector<std::pair<const char*, const char*>> calls;  // object, Component.Method
+        std::vector<std::vector<const char*>> calls;  // object, Component.Method[, argument]
     } states[] = {
         {"front", {}},
         {"cards", {{"Cards", "CollectionsPanel.OpenPanel"}}},
@@ -41,6 +41,11 @@ TEST(MenuLayout, EveryPanelFitsTouchAndReadsOnEveryScreen) {
          {{"Menu/Canvas/Store", "StorePanel.Open_Store_Panel"},
           {"Menu/Canvas", "MenuAnimationSwitch.GO_SHOP_PANEL"},
           {"Menu/Canvas/Store", "StorePanel.Buy_KeyPanel"}}},
+        {"settings: view", {{"Settings", "SettingsPanel.Open"}}},
+        {"settings: sound", {{"Settings", "SettingsPanel.Open"}, {"Settings", "SettingsPanel.ShowPage", "1"}}},
+        {"settings: controls", {{"Settings", "SettingsPanel.Open"}, {"Settings", "SettingsPanel.ShowPage", "2"}}},
+        {"settings: difficulty", {{"Settings", "SettingsPanel.Open"}, {"Settings", "SettingsPanel.ShowPage", "3"}}},
+        {"button editor", {{"Settings", "SettingsPanel.Open"}, {"Settings", "SettingsPanel.EditLayout"}}},
     };
     for (const Phone& p : phones) {
         for (const auto& s : states) {
@@ -52,7 +57,8 @@ TEST(MenuLayout, EveryPanelFitsTouchAndReadsOnEveryScreen) {
             screen.safe_right = p.right;
             screen.safe_top = p.top;
             screen.safe_bottom = p.bottom;
-            for (const auto& [object, method] : s.calls) ASSERT_TRUE(call_operation(m.h.world(), object, method));
+            for (const auto& call : s.calls)
+                ASSERT_TRUE(call_operation(m.h.world(), call[0], call[1], call.size() > 2 ? call[2] : ""));
             m.h.run_for(0.5, Menu::kDt);
             Interface& ui = m.h.world().service<Interface>();
             for (const std::string& problem : ui.touch_target_problems()) ADD_FAILURE() << what << ": " << problem;

@@ -4,6 +4,8 @@
 #include "flow/Settings.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "player/PlayerScene.h"
@@ -112,6 +114,47 @@ TEST(SettingsPanel, FromThePausePanelChangesApplyAtOnce) {
     EXPECT_FLOAT_EQ(s.h.world().service<Settings>().look_speed(), 0.5f);
     t.tap("Player/Pause/Panel/Box/Resume");
     EXPECT_EQ(s.h.world().time().time_scale(), 1.0f);
+}
+
+// Over the game, on a wide phone with a notch: the pause panel with its Settings button, each
+// settings page and the button editor keep every control 48 dp, 8 dp apart and in the safe area.
+TEST(SettingsPanel, OverTheGameEveryPanelFitsTouch) {
+    PlayerScene s;
+    Screen& screen = s.h.world().service<Screen>();
+    screen.set_size(2340, 1080);
+    screen.safe_left = 132;
+    screen.safe_bottom = 63;
+    s.h.step();
+    const Rect safe{{132, 63}, {2340, 1080}};
+    Touch t(s.h);
+    const Interface& ui = s.h.world().service<Interface>();
+    auto check = [&](const char* what) {
+        SCOPED_TRACE(what);
+        for (const std::string& problem : ui.touch_target_problems()) ADD_FAILURE() << problem;
+        for (const Button* b : s.h.find("Player/Pause")->get_components_in_children<Button>()) {
+            const auto r = ui.rect_of(b->object());
+            if (!r) continue;
+            EXPECT_TRUE(r->inside(safe, 0.5f)) << b->object().path();
+        }
+    };
+    t.tap("Player/Pause/Corner/PauseButton");
+    check("pause panel");
+    t.tap("Player/Pause/Panel/Box/Settings");
+    for (const char* tab : {"View", "Sound", "Controls", "Difficulty"}) {
+        t.tap(std::string("Player/Pause/Settings/Panel/Box/Tabs/") + tab);
+        check(tab);
+    }
+    t.tap("Player/Pause/Settings/Panel/Box/Tabs/Controls");
+    t.tap("Player/Pause/Settings/Panel/Box/Pages/Controls/MoveButtons");
+    check("button editor");
+    int ghosts = 0;
+    for (const Object* g : s.h.find("Player/Pause/Settings/Editor/Ghosts")->children()) {
+        const auto r = ui.rect_of(*g);
+        ASSERT_TRUE(r) << g->path();
+        EXPECT_TRUE(r->inside(s.h.get<Canvas>("Player/Controls")->screen_rect(), 0.5f)) << g->path();
+        ++ghosts;
+    }
+    EXPECT_EQ(ghosts, 11) << "one stand-in for each place of the controls";
 }
 
 }  // namespace
