@@ -187,13 +187,14 @@ void PlayerRay::update() {
     // 3. Target buttons.
     if (const Object* target = hit.object.get()) {
         show(cardoorBtn, carries(*target, "CarMechanic"));
-        show(hideBtn, carries(*target, "Hide"));
+        // Hidden, the view is frozen: whatever comes in front of it, the way out stays open.
+        show(hideBtn, hide || carries(*target, "Hide"));
         show(plankBtn, carries(*target, "Planks"));
         show(trapBtn, carries(*target, "Trap"));
         show(takeBtn, target->get_component<Obj>() || target->get_component<Takeable>());
     } else {
-        for (const Ref<Object>* b : {&cardoorBtn, &takeBtn, &hideBtn, &plankBtn, &trapBtn})
-            show(*b, false);
+        for (const Ref<Object>* b : {&cardoorBtn, &takeBtn, &plankBtn, &trapBtn}) show(*b, false);
+        show(hideBtn, hide);
     }
 
     const VirtualInput& controls = world().input().controls();
@@ -209,10 +210,10 @@ void PlayerRay::update() {
     // 7. Hand weapons.
     WeaponStep();
 
-    // 8. Roof test.
+    // 8. Roof test: only something solid is a roof; a trigger (the gas, a trap) never is.
     if (const Object* head = headRayPoint.get())
-        isRoof =
-            physics.raycast(head->position(), head->up(), kRoofReach, layers::default_raycast());
+        isRoof = physics.raycast(head->position(), head->up(), kRoofReach,
+                                 layers::default_raycast(), QueryTriggers::Ignore);
     else
         isRoof = RaycastHit{};
 
