@@ -1,0 +1,44 @@
+#pragma once
+// The threats' fixture scene driven headless, with its day cycle: the corridor's bear trap, the
+// four kinds of hiding place and the gas room. Tests put the player where they need it, turn the
+// view at things and press the buttons a player would.
+#include <string>
+#include <string_view>
+
+#include "support/Game.h"
+
+namespace ld {
+class CharacterController;
+class FirstPersonController;
+class PlayerRay;
+}  // namespace ld
+
+namespace ld::test {
+
+class Threats : public Game {
+public:
+    explicit Threats(uint64_t seed = 1);
+
+    PlayerRay* ray = nullptr;
+    FirstPersonController* motor = nullptr;
+    CharacterController* capsule = nullptr;
+
+    // Puts the player there (the capsule's centre, 0.95 m over the floor) and lets it settle.
+    void go(Vec3 at);
+    // Turns the view at the object's collider (or the object) and lets a frame pass.
+    void look_at(std::string_view path);
+    // Turns the view at the bare ceiling and lets a frame pass.
+    void look_up();
+    // A button pressed for one frame.
+    void press(std::string_view button);
+    void run(double seconds) { until(now() + seconds); }
+
+    // Events of `type` (and, when given, with this "event" field) at or after `from`.
+    int count(std::string_view type, std::string_view event = {}, double from = 0.0) const;
+    // When `event` of `type` first came at or after `from`, or -1.
+    double when(std::string_view type, std::string_view event, double from = 0.0) const;
+    // The bank's clip was heard this many times at or after `from`.
+    int heard(std::string_view clip, double from = 0.0) const;
+};
+
+}  // namespace ld::test
