@@ -72,7 +72,10 @@ void GasManager::start() {
 
 void GasManager::on_trigger_enter(Collider& other) {
     if (!other.object().compare_tag("Player")) return;
-    if (inside_++ == 0) trace_event("entered");
+    if (inside_++ > 0) return;
+    // Back within 2 s of leaving: the cough of the last stay still counts for this one.
+    cancel_invoke(&GasManager::isCoughFalser);
+    trace_event("entered");
 }
 
 void GasManager::on_trigger_stay(Collider& other) {

@@ -16,6 +16,15 @@ constexpr float kTeleportDistance = 1.0f;
 // A fixed collider that has not moved for this many steps settles again.
 constexpr int kSettleSteps = 50;
 
+// The two objects' bounds, grown by the contact margin, overlap now.
+bool bounds_overlap(const btCollisionObject& a, const btCollisionObject& b) {
+    btVector3 a0, a1, b0, b1;
+    a.getCollisionShape()->getAabb(a.getWorldTransform(), a0, a1);
+    b.getCollisionShape()->getAabb(b.getWorldTransform(), b0, b1);
+    const btVector3 slack(kContactOffset, kContactOffset, kContactOffset);
+    return TestAabbAgainstAabb2(a0 - slack, a1 + slack, b0, b1);
+}
+
 uint64_t pair_key(uint32_t a, uint32_t b) {
     return (uint64_t(a) << 32) | b;
 }
@@ -661,6 +670,10 @@ void PhysicsWorld::collect_pairs(std::map<uint64_t, PairState>& out) const {
     for (int i = 0; i < n; ++i) {
         const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
         const int points = m->getNumContacts();
+        // Bullet keeps a point of a pair taken apart in one go along its contact normal (a
+        // teleport out of a trigger) until its broadphase lets go of the pair, some steps later:
+        // what no longer overlaps is no contact.
+        if (points > 0 && !bounds_overlap(*m->getBody0(), *m->getBody1())) continue;
         for (int j = 0; j < points; ++j) {
             const btManifoldPoint& pt = m->getContactPoint(j);
             if (pt.getDistance() > kContactOffset) continue;
