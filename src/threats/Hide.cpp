@@ -224,16 +224,13 @@ void Hide::trace_event(const char* event) const {
                         {"kind", kind_name(static_cast<int>(kind_))}});
 }
 
-// Every hiding place can be found and seen from: an object tagged "hide" of its name to look
-// at, a camera of its own, and a name no other hiding place has (two of one name would both take
-// the player in at one press).
+// Every hiding place can be found: an object tagged "hide" of its name to look at, and a name no
+// other hiding place has (two of one name would both take the player in at one press). Its
+// cameras are the device frame's references, which must be set.
 LD_CONTENT_RULE(hiding_places_are_usable) {
     const std::vector<Hide*> places = ctx.world().find_objects_of_type<Hide>(true);
     for (const Hide* h : places) {
         const Object& o = h->object();
-        if (!h->hideCamera) ctx.report(&o, "Hide.hideCamera", "a hiding place needs a camera inside it");
-        if (!ctx.checking_template && !h->playerCamera)
-            ctx.report(&o, "Hide.playerCamera", "needs the player's camera, to switch back to");
         bool seen = false;
         for (const auto& t : ctx.world().objects()) seen = seen || (t->compare_tag("hide") && t->name() == o.name());
         if (!seen)

@@ -9,6 +9,7 @@
 #include "platform/physics/CharacterController.h"
 #include "platform/ui/Image.h"
 #include "player/PlayerRay.h"
+#include "threats/Morvek.h"
 
 namespace ld {
 
@@ -21,9 +22,6 @@ LD_COMPONENT(Trap, c) {
     c.help(
         "A bear trap (tag \"trap\"): its trigger catches the player, who looks at it and holds "
         "\"trap\" to work it open; carries its Animator (bool \"open\", trigger \"restart\")");
-    c.field("trapCircle", &Trap::trapCircle,
-            "The escape circle, when the house has no hunter to lend its own");
-    c.field("blood", &Trap::blood, "The blood overlay, when the house has no hunter to lend its own");
     c.field("playerisTrap", &Trap::playerisTrap, "The player is caught in this trap");
     c.method("Player_No_Trap", &Trap::Player_No_Trap);
     c.method("Restart_Trap", &Trap::Restart_Trap);
@@ -32,6 +30,12 @@ LD_COMPONENT(Trap, c) {
 
 void Trap::start() {
     Device::start();
+    // All traps share the hunter's circle and blood; without a hunter a trap shows neither.
+    morvek = Ref<Morvek>(world().find_object_of_type<Morvek>());
+    if (const Morvek* m = morvek.get()) {
+        trapCircle = m->trapCircle;
+        blood = m->blood2;
+    }
     if (Object* p = world().find_with_tag("Player"))
         playerMotor = Ref<CharacterController>(p->get_component<CharacterController>());
     isActive = true;

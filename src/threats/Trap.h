@@ -8,6 +8,7 @@ namespace ld {
 class Animator;
 class CharacterController;
 class Image;
+class Morvek;
 
 // A bear trap: the player who walks into it is held by the leg, bleeds and hears the heart beat,
 // and works the jaws open by looking at the trap and holding "trap" while the shared circle fills.
@@ -15,12 +16,13 @@ class Image;
 class Trap : public Device, public TriggerHandler, public TrapReset {
 public:
     bool isActive = false;  // armed: the next entry of the player catches
-    Ref<Object> trapCircle;  // the escape circle all traps share (the hunter's, when there is one)
+    Ref<Object> trapCircle;  // the hunter's: the escape circle all traps share
     bool playerisTrap = false;  // the player is caught in this trap; the crosshair reads it
     Ref<CharacterController> playerMotor;  // the capsule of the object tagged "Player"
-    Ref<Object> blood;  // the blood overlay all traps share (the hunter's, when there is one)
+    Ref<Object> blood;       // the hunter's blood2: the overlay all traps share
     Ref<Animator> anim;  // the trap's own: bool "open" springs it, false works it open
     Ref<Image> trapImage;  // the circle's image; its fill is the escape's progress
+    Ref<Morvek> morvek;    // found at start
 
     // The opening animation's last frame: the player walks free, the trap re-arms in 2 s.
     void Player_No_Trap();

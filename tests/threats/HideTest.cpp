@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/ScriptRunner.h"
 #include "flow/GameManager.h"
 #include "platform/anim/Animator.h"
@@ -278,7 +280,8 @@ TEST(Hide, TheValidatorNamesHidingPlacesThatCannotWork) {
     for (const ContentRuleEntry& r : content_rules()) r.rule(ctx);
     std::vector<std::string> seen;
     for (const LoadIssue& i : found) seen.push_back(i.object + " " + i.field);
-    EXPECT_EQ(seen, (std::vector<std::string>{"Locker name", "Locker name", "Wardrobe Hide.hideCamera", "Wardrobe Hide"}));
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{"Locker name", "Locker name", "Wardrobe Hide", "Wardrobe Hide.hideCamera"}));
 }
 
 }  // namespace

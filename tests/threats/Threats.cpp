@@ -1,13 +1,21 @@
 #include "threats/Threats.h"
 
+#include "platform/nav/NavMeshAgent.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/CharacterController.h"
 #include "player/FirstPersonController.h"
 #include "player/PlayerRay.h"
+#include "threats/Morvek.h"
 
 namespace ld::test {
 
-Threats::Threats(uint64_t seed) : Game(seed, "threats") {
+Threats::Threats(bool hunting, uint64_t seed) : Game(seed, "threats") {
+    hunter = h.get<Morvek>("Hunter");
+    EXPECT_TRUE(hunter);
+    if (hunter && !hunting) {
+        hunter->set_enabled(false);
+        if (NavMeshAgent* agent = hunter->myAgent.get()) agent->set_enabled(false);
+    }
     ray = h.get<PlayerRay>("Player");
     motor = h.get<FirstPersonController>("Player");
     capsule = h.get<CharacterController>("Player");

@@ -1,7 +1,8 @@
 #pragma once
 // The threats' fixture scene driven headless, with its day cycle: the corridor's bear trap, the
-// four kinds of hiding place and the gas room. Tests put the player where they need it, turn the
-// view at things and press the buttons a player would.
+// four kinds of hiding place and the gas room, and the hunter, which stands still at its start
+// unless a test lets it hunt. Tests put the player where they need it, turn the view at things and
+// press the buttons a player would.
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,7 @@
 namespace ld {
 class CharacterController;
 class FirstPersonController;
+class Morvek;
 class PlayerRay;
 }  // namespace ld
 
@@ -17,8 +19,9 @@ namespace ld::test {
 
 class Threats : public Game {
 public:
-    explicit Threats(uint64_t seed = 1);
+    explicit Threats(bool hunting = false, uint64_t seed = 1);
 
+    Morvek* hunter = nullptr;
     PlayerRay* ray = nullptr;
     FirstPersonController* motor = nullptr;
     CharacterController* capsule = nullptr;
