@@ -5,7 +5,6 @@
 #include "platform/physics/CharacterController.h"
 #include "player/FirstPersonController.h"
 #include "player/PlayerRay.h"
-#include "threats/Morvek.h"
 
 namespace ld::test {
 
@@ -20,6 +19,22 @@ Threats::Threats(bool hunting, uint64_t seed) : Game(seed, "threats") {
     motor = h.get<FirstPersonController>("Player");
     capsule = h.get<CharacterController>("Player");
     EXPECT_TRUE(ray && motor && capsule);
+}
+
+void Threats::place_hunter(Vec3 feet, float yaw, MorvekEnum state) {
+    if (NavMeshAgent* agent = hunter->myAgent.get()) agent->warp(feet);
+    h.find("Hunter")->set_rotation(euler_degrees(0.0f, yaw, 0.0f));
+    hunter->myEnums = state;
+    hunter->speed = Morvek::STOP_SPEED;
+}
+
+double Threats::hunter_state(std::string_view state, double from, std::string* cause) const {
+    for (const TraceEvent* e : h.events("hunter"))
+        if (e->time >= from - 1e-9 && e->str("state") == state) {
+            if (cause) *cause = e->str("cause");
+            return e->time;
+        }
+    return -1.0;
 }
 
 void Threats::go(Vec3 at) {

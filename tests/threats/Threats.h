@@ -7,11 +7,11 @@
 #include <string_view>
 
 #include "support/Game.h"
+#include "threats/Morvek.h"
 
 namespace ld {
 class CharacterController;
 class FirstPersonController;
-class Morvek;
 class PlayerRay;
 }  // namespace ld
 
@@ -26,6 +26,10 @@ public:
     FirstPersonController* motor = nullptr;
     CharacterController* capsule = nullptr;
 
+    // The hunter's feet at `feet`, facing `yaw` degrees about the vertical (0: +Z), in `state`.
+    void place_hunter(Vec3 feet, float yaw, MorvekEnum state);
+    // The first "hunter" state change to `state` at or after `from`, and its cause; -1 if none.
+    double hunter_state(std::string_view state, double from = 0.0, std::string* cause = nullptr) const;
     // Puts the player there (the capsule's centre, 0.95 m over the floor) and lets it settle.
     void go(Vec3 at);
     // Turns the view at the object's collider (or the object) and lets a frame pass.
