@@ -166,18 +166,15 @@ TEST(Hide, TheButtonBringsThePlayerOutWhateverTheViewHits) {
         Hiding g;
         g.hidden_in(c.place);
         Object* eyes = g.h.find("Player/Camera");
+        Object* thing = nullptr;
         if (c.block) {
-            Object& thing = g.h.world().create_object("Hunter");
-            thing.set_position(eyes->position() + glm::normalize(c.look) * 0.5f);
-            thing.add_component<BoxCollider>().size = Vec3(0.4f);
+            thing = &g.h.world().create_object("Something");
+            thing->set_position(eyes->position() + glm::normalize(c.look) * 0.5f);
+            thing->add_component<BoxCollider>().size = Vec3(0.4f);
         }
         g.motor->aim_at(eyes->position() + c.look * 5.0f);
         g.h.step(2, Threats::kDt);
-        const Object* seen = g.ray->hit.object.get();
-        EXPECT_EQ(seen != nullptr, c.block);
-        if (seen) {
-            EXPECT_EQ(seen->name(), "Hunter");
-        }
+        EXPECT_EQ(g.ray->hit.object.get(), thing);
         ASSERT_TRUE(g.active("Player/Controls/Buttons/Hide"));
         const double left = g.now();
         g.h.tap("Player/Controls/Buttons/Hide");
