@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "app/ScriptRunner.h"
 #include "support/Harness.h"
 
@@ -16,12 +13,8 @@ namespace {
 TEST(ThreatsScript, PlaysEveryThreatOfTheFixture) {
     Harness h;
     ASSERT_TRUE(h.load_scene("threats"));
-    std::ifstream file(std::string(LD_DEFAULT_CONTENT_DIR) + "/scripts/threats.txt");
-    std::stringstream text;
-    text << file.rdbuf();
-    Script script;
-    std::string error;
-    ASSERT_TRUE(parse_script(text.str(), "threats.txt", script, error)) << error;
+    Script script = content_script("threats.txt");
+    ASSERT_FALSE(script.commands.empty());
     ScriptRunner(h.world(), script, Harness::kDefaultDt).run(20000);
 
     for (const TraceEvent* e : h.events("log")) ADD_FAILURE() << e->str("message");
