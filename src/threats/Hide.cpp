@@ -96,38 +96,23 @@ void Hide::update() {
 }
 
 void Hide::_Hide() {
-    hide = true;
-    if (Camera* c = playerCamera.get(); c && hideCamera) c->set_enabled(false);
-    show(hideCamera, true);
-    proccess = true;
-    if (FirstPersonController* m = playerMotor.get()) m->set_enabled(false);
-    if (playerRay) playerRay->hide = hide;
-    trace_event("hidden");
+    view_inside(true);
+    settle(true);
 }
 
 void Hide::_NoHide() {
     if (leave_called_off()) return;
-    hide = false;
-    if (Camera* c = playerCamera.get()) c->set_enabled(true);
-    show(hideCamera, false);
-    proccess = true;
-    if (FirstPersonController* m = playerMotor.get()) m->set_enabled(true);
-    if (playerRay) playerRay->hide = hide;
-    trace_event("left");
+    view_inside(false);
+    settle(false);
 }
 
 Task Hide::_HideLocker() {
     set_door(true);
     co_await wait(kDoorOpen);
-    if (Camera* c = playerCamera.get(); c && hideCamera) c->set_enabled(false);
-    show(hideCamera, true);
+    view_inside(true);
     co_await wait(kDoorShut);
     set_door(false);
-    hide = true;
-    proccess = true;
-    if (FirstPersonController* m = playerMotor.get()) m->set_enabled(false);
-    if (playerRay) playerRay->hide = hide;
-    trace_event("hidden");
+    settle(true);
 }
 
 Task Hide::_NOHideLocker() {
@@ -137,16 +122,25 @@ Task Hide::_NOHideLocker() {
         set_door(false);
         co_return;
     }
-    if (Camera* c = playerCamera.get()) c->set_enabled(true);
-    show(hideCamera, false);
+    view_inside(false);
     co_await wait(kDoorShut);
     set_door(false);
     if (leave_called_off()) co_return;
-    hide = false;
+    settle(false);
+}
+
+void Hide::view_inside(bool inside) {
+    // Without a camera of its own the hiding place leaves the player's view on.
+    if (Camera* c = playerCamera.get(); c && (hideCamera || !inside)) c->set_enabled(!inside);
+    show(hideCamera, inside);
+}
+
+void Hide::settle(bool inside) {
+    hide = inside;
     proccess = true;
-    if (FirstPersonController* m = playerMotor.get()) m->set_enabled(true);
+    if (FirstPersonController* m = playerMotor.get()) m->set_enabled(!inside);
     if (playerRay) playerRay->hide = hide;
-    trace_event("left");
+    trace_event(inside ? "hidden" : "left");
 }
 
 void Hide::ResetHiding() {
@@ -158,8 +152,7 @@ void Hide::ResetHiding() {
     if (kind_ == Kind::Locker) set_door(false);
     hide = false;
     proccess = true;
-    show(hideCamera, false);
-    if (Camera* c = playerCamera.get()) c->set_enabled(true);
+    view_inside(false);
     if (involved) trace_event("reset");
 }
 

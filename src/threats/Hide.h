@@ -36,6 +36,10 @@ private:
     enum class Kind { Silent, Locker, Bath, Car, Bed };
     static Kind kind_of(const Object& target);
     void play_switch_sound(bool in) const;
+    // The view through the hiding place's camera, or the player's own.
+    void view_inside(bool inside);
+    // The end of a switch: the hidden flag, the walk and the look component's flag.
+    void settle(bool inside);
     Animator* locker_door() const;
     void set_door(bool open) const;
     // A death while the player is on the way out calls the rest of the way off.

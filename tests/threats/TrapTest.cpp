@@ -31,6 +31,11 @@ struct Caught : Threats {
     float fill() { return h.get<Image>("Overlays/TrapCircle")->fill_amount; }
     bool circle() { return active("Overlays/TrapCircle"); }
     bool blood() { return active("Overlays/TrapBlood"); }
+    // Out of the trap and straight back in: a new entry.
+    void step_in() {
+        go(kBeforeTrap);
+        go(kOnTrap);
+    }
     Vec2 flat() {
         const Vec3 p = h.find("Player")->position();
         return {p.x, p.z};
@@ -149,8 +154,7 @@ TEST(Trap, OnlyANewEntryAfterTheRestCatches) {
     const double freed = g.when("trap", "freed");
     ASSERT_GT(freed, 0.0);
 
-    g.go(kBeforeTrap);
-    g.go(kOnTrap);
+    g.step_in();
     g.run(0.5);
     EXPECT_FALSE(g.trap->playerisTrap) << "entered within 2 s of the escape";
     g.until(freed + 3.0);
@@ -158,8 +162,7 @@ TEST(Trap, OnlyANewEntryAfterTheRestCatches) {
     EXPECT_FALSE(g.trap->playerisTrap) << "standing in it as it re-armed";
     EXPECT_EQ(g.count("trap", "caught"), 1);
 
-    g.go(kBeforeTrap);
-    g.go(kOnTrap);
+    g.step_in();
     EXPECT_TRUE(g.trap->playerisTrap);
     EXPECT_EQ(g.count("trap", "caught"), 2);
 }
@@ -194,8 +197,7 @@ TEST(Trap, TheDayRestartFreesACaughtPlayer) {
     EXPECT_FALSE(g.trap->playerisTrap) << "within 2 s of the restart";
     g.until(restarted + 2.2);
     EXPECT_TRUE(g.trap->isActive);
-    g.go(kBeforeTrap);
-    g.go(kOnTrap);
+    g.step_in();
     EXPECT_TRUE(g.trap->playerisTrap);
 }
 
