@@ -180,7 +180,8 @@ void PlayerRay::update() {
     // 2. Look ray.
     Physics& physics = world().service<Physics>();
     if (const Object* eye = cam.get())
-        hit = physics.raycast(eye->position(), eye->forward(), kLookReach, myLayer);
+        hit = physics.raycast(eye->position(), eye->forward(), kLookReach, myLayer,
+                              QueryTriggers::Collide, &object());
     else
         hit = RaycastHit{};
 
@@ -212,8 +213,8 @@ void PlayerRay::update() {
 
     // 8. Roof test.
     if (const Object* head = headRayPoint.get())
-        isRoof =
-            physics.raycast(head->position(), head->up(), kRoofReach, layers::default_raycast());
+        isRoof = physics.raycast(head->position(), head->up(), kRoofReach,
+                                 layers::default_raycast(), QueryTriggers::Collide, &object());
     else
         isRoof = RaycastHit{};
 

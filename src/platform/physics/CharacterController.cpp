@@ -98,7 +98,8 @@ private:
         Vec3 out{h.point.x - pos.x, 0.0f, h.point.z - pos.z};
         out = glm::length(out) > 1e-4f ? glm::normalize(out) * 0.02f : Vec3(0.0f);
         const RaycastHit r =
-            pw_.cast_ray(h.point + out + kUp * 0.05f, -kUp, 0.1f, {LayerMask::everything(), false});
+            pw_.cast_ray(h.point + out + kUp * 0.05f, -kUp, 0.1f,
+                         {LayerMask::everything(), false, self_.owner});
         return r ? r.normal : h.normal;
     }
 

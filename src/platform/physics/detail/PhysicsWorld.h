@@ -152,6 +152,7 @@ public:
     struct QueryFilter {
         LayerMask mask = LayerMask::everything();
         bool triggers = true;
+        const Object* self = nullptr;  // never hit, nor anything below it
     };
     RaycastHit raycast(Vec3 origin, Vec3 direction, float max_distance, QueryFilter filter);
     // The same without bringing Bullet up to date first (inside a move, which already did).

@@ -14,10 +14,14 @@ constexpr float kMaxCastDistance = 1000.0f;
 // A cast hit this close to its start began inside the shape.
 constexpr float kStartFraction = 1e-6f;
 
+bool is_self(const Object& o, const Object* self) {
+    return self && (&o == self || o.is_descendant_of(*self));
+}
+
 bool accepts(const ColliderEntry* c, const PhysicsWorld::QueryFilter& f) {
     if (!c || !c->collider->physics_entry()) return false;
     if (c->built_trigger && !f.triggers) return false;
-    return f.mask.contains(c->collider->object().layer());
+    return f.mask.contains(c->owner->layer()) && !is_self(*c->owner, f.self);
 }
 
 RaycastHit make_hit(ColliderEntry& c, Vec3 point, Vec3 normal, float distance) {
@@ -34,7 +38,11 @@ RaycastHit make_hit(ColliderEntry& c, Vec3 point, Vec3 normal, float distance) {
 // Quick rejections by Bullet object before any shape is tested.
 bool wanted_object(const btCollisionObject* o, const PhysicsWorld::QueryFilter& f) {
     const auto kind = static_cast<ProxyKind>(o->getUserIndex());
-    if (kind == ProxyKind::Body) return !static_cast<const BodyEntry*>(o->getUserPointer())->children.empty();
+    if (kind == ProxyKind::Body) {
+        // Its shapes are judged one by one as they are hit; a body below the asker not at all.
+        const auto* b = static_cast<const BodyEntry*>(o->getUserPointer());
+        return !b->children.empty() && !is_self(b->rb->object(), f.self);
+    }
     const auto* c = static_cast<const ColliderEntry*>(o->getUserPointer());
     return accepts(c, f);
 }
