@@ -18,9 +18,9 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 // Beyond the floor's north wall, out of the way of every device and of the script's walk.
-constexpr float kSlabZ = 40.0f;
-constexpr float kSlabSize = 36.0f;
-constexpr float kItemSpacing = 0.8f;
+constexpr float kSlabZ = 45.0f;
+constexpr float kSlabSize = 46.0f;
+constexpr float kItemSpacing = 1.0f;  // wider than the longest item (the bat)
 
 bool read_json(const fs::path& path, Json& out) {
     std::ifstream in(path);

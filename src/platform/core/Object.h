@@ -112,6 +112,7 @@ private:
     bool persistent_ = false;
     bool static_ = false;
     bool building_ = false;  // being built from a file: no callbacks until it is complete
+    uint64_t serial_ = 0;    // order of creation: scene order
     Object* parent_ = nullptr;
     std::vector<Object*> children_;
     std::vector<std::unique_ptr<Component>> components_;

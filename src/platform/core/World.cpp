@@ -37,6 +37,7 @@ World::~World() {
 Object& World::create_object(std::string name, Object* parent) {
     objects_.push_back(std::unique_ptr<Object>(new Object(*this, std::move(name))));
     Object& o = *objects_.back();
+    o.serial_ = next_serial_++;
     if (build_depth_ > 0) {
         o.building_ = true;
         built_.push_back(&o);
@@ -102,6 +103,43 @@ Object* World::find(std::string_view path) const {
     return nullptr;
 }
 
+// ---- Lists of enabled components ------------------------------------------------------------
+
+// Scene order: objects as they were made, then components as they were added.
+bool World::in_scene_order(const Component* a, const Component* b) {
+    const Object& oa = a->object();
+    const Object& ob = b->object();
+    if (&oa != &ob) return oa.serial_ < ob.serial_;
+    for (const auto& c : oa.components()) {
+        if (c.get() == a) return true;
+        if (c.get() == b) return false;
+    }
+    return false;
+}
+
+World::EnabledIndex& World::enabled_index(std::type_index type, bool (*matches)(Component&)) {
+    for (auto& i : enabled_)
+        if (i->type == type) return *i;
+    enabled_.push_back(std::make_unique<EnabledIndex>(EnabledIndex{type, matches, {}}));
+    EnabledIndex& index = *enabled_.back();
+    for (const auto& o : objects_)
+        for (const auto& c : o->components_)
+            if (c->enable_notified_ && c->alive() && matches(*c)) index.items.push_back(c.get());
+    return index;
+}
+
+void World::index_enabled(Component& c) {
+    for (auto& i : enabled_) {
+        if (!i->matches(c)) continue;
+        auto& items = i->items;
+        items.insert(std::upper_bound(items.begin(), items.end(), &c, in_scene_order), &c);
+    }
+}
+
+void World::unindex_enabled(Component& c) {
+    for (auto& i : enabled_) std::erase(i->items, &c);
+}
+
 // ---- Activation ---------------------------------------------------------------------------
 
 void World::on_component_attached(Component& c) {
@@ -121,6 +159,7 @@ void World::activate_component(Component& c) {
     }
     if (c.enabled_ && !c.enable_notified_ && c.object().active_in_scene_) {
         c.enable_notified_ = true;
+        index_enabled(c);
         c.on_enable();
         if (!c.started_) pending_start_.push_back(Ref<Component>(&c));
     }
@@ -129,6 +168,7 @@ void World::activate_component(Component& c) {
 void World::deactivate_component(Component& c) {
     if (!c.enable_notified_) return;
     c.enable_notified_ = false;
+    unindex_enabled(c);
     c.on_disable();
 }
 
@@ -258,6 +298,7 @@ void World::destroy_component_now(Component& c) {
     c.destroy_pending_ = true;
     if (c.enable_notified_) {
         c.enable_notified_ = false;
+        unindex_enabled(c);
         c.on_disable();
     }
     if (c.awoken_) c.on_destroy();

@@ -22,6 +22,35 @@ class SceneManager;
 class Template;
 struct LoadIssue;
 
+// The components of one type in a list the world keeps (World::enabled_components), read as that
+// type. Enabling or disabling components while walking it is not allowed.
+template <class T>
+class ComponentRange {
+public:
+    using Items = std::vector<Component*>;
+    explicit ComponentRange(const Items& items) : items_(&items) {}
+    class iterator {
+    public:
+        explicit iterator(Items::const_iterator it) : it_(it) {}
+        T* operator*() const { return static_cast<T*>(*it_); }
+        iterator& operator++() {
+            ++it_;
+            return *this;
+        }
+        bool operator!=(const iterator& other) const { return it_ != other.it_; }
+
+    private:
+        Items::const_iterator it_;
+    };
+    iterator begin() const { return iterator(items_->begin()); }
+    iterator end() const { return iterator(items_->end()); }
+    size_t size() const { return items_->size(); }
+    bool empty() const { return items_->empty(); }
+
+private:
+    const Items* items_;
+};
+
 struct WorldConfig {
     std::string content_dir = LD_DEFAULT_CONTENT_DIR;
     std::string asset_dir = LD_DEFAULT_ASSET_DIR;
@@ -74,6 +103,13 @@ public:
     T* find_object_of_type(bool include_inactive = false) const;
     template <class T>
     std::vector<T*> find_objects_of_type(bool include_inactive = false) const;
+    // The components of type T that are enabled on objects active in the scene, in scene order (as
+    // find_objects_of_type lists them). The world keeps the list as components are enabled,
+    // disabled and destroyed, so what the frame asks for each time (the drawing camera, the ears)
+    // is found without walking the objects. A type is kept from the first time it is asked for.
+    // Components whose destruction is pending stay listed until the end of the frame.
+    template <class T>
+    ComponentRange<T> enabled_components();
     Object* find_with_tag(std::string_view tag) const;
     std::vector<Object*> find_all_with_tag(std::string_view tag) const;
     // "Player/Camera": a path of names from a root object; a bare name finds the first such root.
@@ -112,6 +148,16 @@ private:
     template <class F>
     void each_service(F&& f);
 
+    struct EnabledIndex {
+        std::type_index type;
+        bool (*matches)(Component&);
+        std::vector<Component*> items;  // scene order
+    };
+    EnabledIndex& enabled_index(std::type_index type, bool (*matches)(Component&));
+    static bool in_scene_order(const Component* a, const Component* b);
+    void index_enabled(Component& c);
+    void unindex_enabled(Component& c);
+
     WorldConfig config_;
     Time time_;
     Input input_;
@@ -136,6 +182,8 @@ private:
     std::vector<Delayed> delayed_destroys_;
     std::vector<Object*> built_;
     int build_depth_ = 0;
+    uint64_t next_serial_ = 1;
+    std::vector<std::unique_ptr<EnabledIndex>> enabled_;
 
     std::vector<std::pair<std::type_index, std::unique_ptr<Service>>> services_;
 };
@@ -161,6 +209,14 @@ template <class S>
 S& World::service() {
     if (S* s = find_service<S>()) return *s;
     return add_service<S>();
+}
+
+template <class T>
+ComponentRange<T> World::enabled_components() {
+    static_assert(std::is_base_of_v<Component, T>);
+    return ComponentRange<T>(
+        enabled_index(std::type_index(typeid(T)), [](Component& c) { return dynamic_cast<T*>(&c) != nullptr; })
+            .items);
 }
 
 template <class T>
