@@ -69,6 +69,11 @@ public:
     void translate(Vec3 world_delta) { set_position(position() + world_delta); }
     // Counts changes of the world placement (this object's or a parent's); physics syncs on it.
     uint64_t transform_version() const noexcept { return transform_version_; }
+    // Engine side: while anyone watches it, a change of its world placement puts it once on the
+    // world's list of moved objects (World::take_moved), so the physics world never has to look
+    // at what stands still.
+    void add_placement_watch() noexcept { ++placement_watchers_; }
+    void remove_placement_watch() noexcept { --placement_watchers_; }
 
     // Components.
     template <class T, class... Args>
@@ -112,6 +117,8 @@ private:
     bool persistent_ = false;
     bool static_ = false;
     bool building_ = false;  // being built from a file: no callbacks until it is complete
+    bool placement_noted_ = false;  // on the world's list of moved objects
+    uint16_t placement_watchers_ = 0;
     uint64_t serial_ = 0;    // order of creation: scene order
     Object* parent_ = nullptr;
     std::vector<Object*> children_;

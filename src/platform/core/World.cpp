@@ -296,6 +296,7 @@ void World::flush_destroyed() {
 
 void World::destroy_component_now(Component& c) {
     c.destroy_pending_ = true;
+    hierarchy_changed();
     if (c.enable_notified_) {
         c.enable_notified_ = false;
         unindex_enabled(c);
@@ -308,6 +309,7 @@ void World::destroy_component_now(Component& c) {
 
 void World::destroy_now(Object& o) {
     o.destroy_pending_ = true;
+    hierarchy_changed();
     const std::vector<Object*> kids = o.children_;
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) destroy_now(**it);
     for (size_t i = 0; i < o.components_.size(); ++i) {
@@ -317,6 +319,8 @@ void World::destroy_now(Object& o) {
     }
     if (o.parent_) std::erase(o.parent_->children_, &o);
     o.parent_ = nullptr;
+    if (o.placement_noted_) std::erase(moved_, &o);
+    o.placement_noted_ = false;
     o.mark_destroyed();
 }
 
@@ -328,6 +332,12 @@ void World::compact_lists() {
     for (auto& o : objects_)
         if (o->alive()) std::erase_if(o->components_, [](const auto& c) { return !c->alive(); });
     std::erase_if(objects_, [](const auto& o) { return !o->alive(); });
+}
+
+void World::take_moved(std::vector<Object*>& out) {
+    out.clear();
+    out.swap(moved_);
+    for (Object* o : out) o->placement_noted_ = false;
 }
 
 void World::destroy_scene_objects() {

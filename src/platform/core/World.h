@@ -128,6 +128,16 @@ public:
     // Every problem found loading files, in order; each was also logged.
     std::vector<LoadIssue>& load_issues() noexcept { return *issues_; }
 
+    // Counts changes of which objects and components are active in the scene and how they hang
+    // together (activation, enabling, components added or destroyed, parents): engine caches of
+    // "what is there" (the interface's layout, physics' listeners) stay valid while it holds.
+    uint64_t hierarchy_version() const noexcept { return hierarchy_version_; }
+    void hierarchy_changed() noexcept { ++hierarchy_version_; }
+
+    // Engine side: the watched objects whose world placement changed since the last call, each
+    // once (Object::add_placement_watch), into `out` (whose room the world keeps for the next ones).
+    void take_moved(std::vector<Object*>& out);
+
     // Engine side: scene loads.
     void destroy_scene_objects();
     void notify_scene_loaded();
@@ -183,6 +193,8 @@ private:
     std::vector<Object*> built_;
     int build_depth_ = 0;
     uint64_t next_serial_ = 1;
+    uint64_t hierarchy_version_ = 1;
+    std::vector<Object*> moved_;
     std::vector<std::unique_ptr<EnabledIndex>> enabled_;
 
     std::vector<std::pair<std::type_index, std::unique_ptr<Service>>> services_;

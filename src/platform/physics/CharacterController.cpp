@@ -167,8 +167,10 @@ CollisionFlags CharacterController::move(Vec3 motion) {
     Physics& physics = world().service<Physics>();
     PhysicsWorld& pw = physics.impl();
     // Its own size may have changed (crouching) since the last step.
-    if (physics_entry()->built != shape()) physics_entry()->dirty = true;
-    pw.flush(physics_entry()->dirty);
+    if (physics_entry()->built != shape())
+        pw.refresh(*physics_entry());
+    else
+        pw.flush();
     detail::ColliderEntry* self = physics_entry();
     if (!self || !self->object) return CollisionFlags::None;
     Object& o = object();
