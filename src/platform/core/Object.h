@@ -98,6 +98,8 @@ public:
 
     bool destroy_pending() const noexcept { return destroy_pending_; }
     bool survives_scene_loads() const noexcept { return persistent_; }
+    // Counts up in the order objects are made: the world keeps them in this order.
+    uint64_t serial() const noexcept { return serial_; }
 
 private:
     friend class World;

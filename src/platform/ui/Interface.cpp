@@ -50,13 +50,18 @@ void Interface::watch(Slider& s) {
 }
 
 void Interface::watch_all() {
-    objects_seen_ = world().objects().size();
-    for (const auto& o : world().objects())
-        for (const auto& c : o->components()) {
+    // Objects are kept in the order they were made: the new ones are at the end.
+    const auto& objects = world().objects();
+    uint64_t newest = objects_seen_;
+    for (auto it = objects.rbegin(); it != objects.rend() && (*it)->serial() > objects_seen_; ++it) {
+        newest = std::max(newest, (*it)->serial());
+        for (const auto& c : (*it)->components()) {
             if (!c->alive()) continue;
             if (auto* t = dynamic_cast<Text*>(c.get())) watch(*t);
             if (auto* s = dynamic_cast<Slider*>(c.get())) watch(*s);
         }
+    }
+    objects_seen_ = newest;
 }
 
 void Interface::scene_loaded() {
@@ -70,6 +75,7 @@ void Interface::set_default_font(std::string name) {
     default_font_name_ = std::move(name);
     default_font_.reset();
     default_font_failed_ = false;
+    redraw_next_ = true;
 }
 
 const Font* Interface::default_font() {
@@ -88,6 +94,10 @@ const Font* Interface::default_font() {
 void Interface::scene_unloaded() {
     nodes_.clear();
     index_.clear();
+    graphics_.clear();
+    laid_canvases_.clear();
+    walked_hierarchy_ = 0;
+    redraw_next_ = true;
     captures_.clear();
     key_holds_.clear();
     clicks_.clear();
@@ -95,58 +105,155 @@ void Interface::scene_unloaded() {
 
 // ---- Layout -------------------------------------------------------------------------------
 
+namespace {
+
+// The canvases laid out on their own, lowest sort order first: a canvas inside another one's
+// widgets is laid out as part of it.
+void root_canvases(const std::vector<Canvas*>& canvases, std::vector<Canvas*>& out) {
+    out.clear();
+    for (Canvas* c : canvases) {
+        if (!c->active_and_enabled()) continue;
+        const Object* p = c->object().parent();
+        while (p && !p->get_component<Canvas>()) p = p->parent();
+        if (!p) out.push_back(c);
+    }
+    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sort_order < b->sort_order; });
+}
+
+}  // namespace
+
 void Interface::layout() {
-    nodes_.clear();
-    index_.clear();
     const Screen& screen = world().service<Screen>();
     const float w = static_cast<float>(screen.width()), h = static_cast<float>(screen.height());
     Rect safe{{screen.safe_left, screen.safe_bottom}, {w - screen.safe_right, h - screen.safe_top}};
     if (safe.width() <= 0.0f || safe.height() <= 0.0f) safe = Rect{{0.0f, 0.0f}, {w, h}};
 
-    std::vector<Canvas*> order;
-    for (Canvas* c : canvases_) {
-        if (!c->active_and_enabled()) continue;
-        // A canvas inside another one's widgets is laid out as part of it.
-        const Object* p = c->object().parent();
-        while (p && !p->get_component<Canvas>()) p = p->parent();
-        if (!p) order.push_back(c);
+    // The tree of widgets stands as it was walked unless something was shown, hidden, added or
+    // removed, the screen changed or a canvas fits it differently.
+    bool current = walked_hierarchy_ == world().hierarchy_version() && walked_width_ == screen.width() &&
+                   walked_height_ == screen.height() && walked_safe_ == safe;
+    if (current)
+        for (CanvasState& lc : laid_canvases_) {
+            lc.canvas->fit(w, h, safe);
+            if (lc.canvas->screen_rect() != lc.rect || lc.canvas->scale() != lc.scale ||
+                lc.canvas->sort_order != lc.sort_order)
+                current = false;
+        }
+    if (!current) {
+        rebuild();
+        return;
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [](Canvas* a, Canvas* b) { return a->sort_order < b->sort_order; });
-    for (Canvas* c : order) {
-        c->fit(w, h, safe);
-        walk(c->object(), c->screen_rect(), c->scale(), true);
+    // Each widget is placed again only when its own placement or its parent's rectangle changed.
+    moved_.assign(nodes_.size(), 0);
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        Node& n = nodes_[i];
+        // Taking touches is a plain field of the graphics.
+        n.blocks = false;
+        for (uint32_t k = n.graphics_begin; k < n.graphics_end; ++k) n.blocks = n.blocks || graphics_[k]->raycast_target;
+        if (n.slider && n.slider->enabled()) n.slider->arrange();
+        if (n.joystick && n.joystick->enabled()) n.joystick->arrange();
+        if (n.parent < 0) continue;
+        const Placement now = placement_of(n);
+        if (!moved_[static_cast<size_t>(n.parent)] && now == n.placed) continue;
+        n.placed = now;
+        const Rect before = n.rect;
+        place(n, nodes_[static_cast<size_t>(n.parent)].rect);
+        if (n.rect != before) {
+            moved_[i] = 1;
+            changed_since_draw_ = true;
+        }
     }
 }
 
-void Interface::walk(Object& o, const Rect& parent, float scale, bool root) {
-    if (!o.active_in_scene()) return;
-    Rect r = parent;
-    if (RectTransform* rt = o.get_component<RectTransform>()) {
-        if (!root) r = rt->place_in(parent, scale);
-        rt->screen_rect_ = r;
+void Interface::rebuild() {
+    nodes_.clear();
+    index_.clear();
+    graphics_.clear();
+    laid_canvases_.clear();
+    const Screen& screen = world().service<Screen>();
+    const float w = static_cast<float>(screen.width()), h = static_cast<float>(screen.height());
+    Rect safe{{screen.safe_left, screen.safe_bottom}, {w - screen.safe_right, h - screen.safe_top}};
+    if (safe.width() <= 0.0f || safe.height() <= 0.0f) safe = Rect{{0.0f, 0.0f}, {w, h}};
+    std::vector<Canvas*> order;
+    root_canvases(canvases_, order);
+    for (Canvas* c : order) {
+        c->fit(w, h, safe);
+        laid_canvases_.push_back(CanvasState{c, c->screen_rect(), c->scale(), c->sort_order});
+        walk(c->object(), -1, laid_canvases_.size() - 1, true);
     }
-    // Widgets that move their own parts do so before the parts are placed.
-    if (Slider* s = o.get_component<Slider>(); s && s->enabled()) s->arrange();
-    if (Joystick* j = o.get_component<Joystick>(); j && j->enabled()) j->arrange();
+    walked_hierarchy_ = world().hierarchy_version();
+    walked_width_ = screen.width();
+    walked_height_ = screen.height();
+    walked_safe_ = safe;
+    changed_since_draw_ = true;
+}
 
+Interface::Placement Interface::placement_of(const Node& n) const {
+    Placement p;
+    if (const RectTransform* rt = n.rect_transform) {
+        p.anchor_min = rt->anchor_min;
+        p.anchor_max = rt->anchor_max;
+        p.pivot = rt->pivot;
+        p.position = rt->anchored_position;
+        p.size = rt->size;
+        const Vec3 lp = n.object->local_position(), ls = n.object->local_scale();
+        p.local_position = Vec2(lp.x, lp.y);
+        p.local_scale = Vec2(ls.x, ls.y);
+        p.pinned = rt->pin_.has_value();
+        if (rt->pin_) p.pin = *rt->pin_;
+    }
+    return p;
+}
+
+void Interface::place(Node& n, const Rect& parent) {
+    n.rect = parent;
+    if (RectTransform* rt = n.rect_transform) {
+        if (n.parent >= 0) n.rect = rt->place_in(parent, n.scale);
+        rt->screen_rect_ = n.rect;
+    }
+}
+
+void Interface::walk(Object& o, int parent, size_t canvas, bool root) {
+    if (!o.active_in_scene()) return;
     Node n;
     n.object = &o;
-    n.rect = r;
-    n.scale = scale;
+    n.parent = root ? -1 : parent;
+    n.canvas = canvas;
+    n.scale = laid_canvases_[canvas].scale;
+    n.graphics_begin = static_cast<uint32_t>(graphics_.size());
+    bool button_seen = false;
     for (const auto& c : o.components()) {
-        if (!c->alive() || !c->enabled()) continue;
+        if (!c->alive() || c->destroy_pending()) continue;
+        Component* comp = c.get();
+        if (!n.rect_transform) n.rect_transform = dynamic_cast<RectTransform*>(comp);
+        if (!n.slider) n.slider = dynamic_cast<Slider*>(comp);
+        if (!n.joystick) n.joystick = dynamic_cast<Joystick*>(comp);
+        // The first button counts, while it is enabled.
+        if (auto* button = dynamic_cast<Button*>(comp); button && !button_seen) {
+            button_seen = true;
+            if (comp->enabled()) n.button = button;
+        }
+        if (!comp->enabled()) continue;
         if (!n.handler)
-            if (auto* h = dynamic_cast<PointerHandler*>(c.get())) {
+            if (auto* h = dynamic_cast<PointerHandler*>(comp)) {
                 n.handler = h;
-                n.handler_component = c.get();
+                n.handler_component = comp;
             }
-        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->raycast_target) n.blocks = true;
+        if (auto* g = dynamic_cast<Graphic*>(comp)) {
+            graphics_.push_back(g);
+            if (g->raycast_target) n.blocks = true;
+        }
     }
-    if (Button* b = o.get_component<Button>(); b && b->enabled()) n.button = b;
+    n.graphics_end = static_cast<uint32_t>(graphics_.size());
+    n.placed = placement_of(n);
+    place(n, root ? laid_canvases_[canvas].rect : nodes_[static_cast<size_t>(parent)].rect);
+    // Widgets that move their own parts do so before the parts are placed.
+    if (n.slider && n.slider->enabled()) n.slider->arrange();
+    if (n.joystick && n.joystick->enabled()) n.joystick->arrange();
+    const int self = static_cast<int>(nodes_.size());
     index_[&o] = nodes_.size();
     nodes_.push_back(n);
-    for (Object* child : o.children()) walk(*child, r, scale, false);
+    for (Object* child : o.children()) walk(*child, self, canvas, false);
 }
 
 const Interface::Node* Interface::node_of(const Object& o) const {
@@ -301,14 +408,29 @@ void Interface::handle_keys() {
 void Interface::late_frame() {
     layout();
     // Objects made since the last look (templates) may bring hidden texts of their own.
-    if (world().objects().size() != objects_seen_) watch_all();
+    if (const auto& objects = world().objects(); !objects.empty() && objects.back()->serial() > objects_seen_)
+        watch_all();
     std::erase_if(texts_, [](const Ref<Text>& t) { return !t; });
     std::erase_if(sliders_, [](const Ref<Slider>& s) { return !s; });
     for (const Ref<Text>& t : texts_) t->report_change();
     for (const Ref<Slider>& s : sliders_) s->report_change();
-    for (const std::string& problem : touch_target_problems())
-        log_warn_once("touch-target:" + problem, "scene \"", world().scenes().active_name(), "\": ", problem);
-    draw();
+    if (changed_since_draw_)
+        for (const std::string& problem : touch_target_problems())
+            log_warn_once("touch-target:" + problem, "scene \"", world().scenes().active_name(), "\": ", problem);
+    if (!drawing_is_current()) draw();
+}
+
+bool Interface::drawing_is_current() const {
+    if (changed_since_draw_ || redraw_next_) return false;
+    const OverlayLayer* overlay = world().find_service<OverlayLayer>();
+    if (!overlay || overlay->version() != drawn_overlay_version_) return false;
+    if (static_cast<int>(world().service<DeviceInput>().last_device()) != drawn_device_) return false;
+    for (const Node& n : nodes_) {
+        if (n.button && n.button->tint() != n.tint_drawn) return false;
+        for (uint32_t k = n.graphics_begin; k < n.graphics_end; ++k)
+            if (graphics_[k]->changed_since_drawn()) return false;
+    }
+    return true;
 }
 
 std::vector<std::string> Interface::touch_target_problems() const {
@@ -357,13 +479,13 @@ void Interface::draw() {
     overlay.clear();
     const DeviceInput::Device device = world().service<DeviceInput>().last_device();
     const uint64_t frame = world().time().frame();
-    for (const Node& n : nodes_) {
+    bool atlas_full = false;
+    for (Node& n : nodes_) {
         const Color tint = n.button ? n.button->tint() : Color{};
-        const Graphic::DrawContext ctx{overlay, n.scale, tint, frame};
-        for (const auto& c : n.object->components()) {
-            if (!c->alive() || !c->enabled()) continue;
-            if (auto* g = dynamic_cast<Graphic*>(c.get())) g->draw(ctx, n.rect);
-        }
+        n.tint_drawn = tint;
+        Graphic::DrawContext ctx{overlay, n.scale, tint, frame};
+        ctx.atlas_full = &atlas_full;
+        for (uint32_t k = n.graphics_begin; k < n.graphics_end; ++k) graphics_[k]->draw(ctx, n.rect);
         // Key labels only once a keyboard or a pad is in use: on a phone they would be clutter.
         if (n.button && device != DeviceInput::Device::Touch) {
             const std::string_view key = n.button->desktop_key();
@@ -371,6 +493,11 @@ void Interface::draw() {
                 n, device == DeviceInput::Device::Gamepad ? action_keys::pad_button_for_key(key) : key);
         }
     }
+    changed_since_draw_ = false;
+    // Glyphs that did not fit this frame are drawn in the next, when the atlas starts over.
+    redraw_next_ = atlas_full;
+    drawn_overlay_version_ = overlay.version();
+    drawn_device_ = static_cast<int>(device);
 }
 
 }  // namespace ld

@@ -15,8 +15,11 @@ class Button;
 class Canvas;
 class Component;
 class Font;
+class Graphic;
+class Joystick;
 class Object;
 class PointerHandler;
+class RectTransform;
 class Slider;
 class Text;
 
@@ -30,6 +33,11 @@ class Text;
 // press the shown buttons they stand for; clicks run after all of that. After the frame's steps,
 // the layout again (for what the frame changed), the traces of changed texts and sliders, and the
 // drawing.
+//
+// Only what changed is laid out and drawn: the widget tree is walked again when widgets are
+// shown, hidden, added or removed, or the screen or a canvas changes; otherwise each widget's
+// rectangle is placed again only when its own placement or its parent's rectangle changed, and
+// the overlay is left as it is while no rectangle, text, image or button tint changed.
 class Interface : public Service {
 public:
     static constexpr float kMinTouchDp = 48.0f;  // buttons take touches over at least this square
@@ -71,6 +79,14 @@ public:
     void queue_click(Button& button);
 
 private:
+    // What places a widget inside its parent's rectangle.
+    struct Placement {
+        Vec2 anchor_min{0.0f}, anchor_max{0.0f}, pivot{0.0f}, position{0.0f}, size{0.0f};
+        Vec2 local_position{0.0f}, local_scale{0.0f};
+        bool pinned = false;
+        Vec2 pin{0.0f};
+        friend bool operator==(const Placement&, const Placement&) = default;
+    };
     struct Node {
         Object* object = nullptr;
         Rect rect;
@@ -79,6 +95,20 @@ private:
         Component* handler_component = nullptr;
         Button* button = nullptr;
         bool blocks = false;
+        int parent = -1;  // node index; -1 for a canvas's own object
+        size_t canvas = 0;
+        RectTransform* rect_transform = nullptr;
+        Slider* slider = nullptr;
+        Joystick* joystick = nullptr;
+        uint32_t graphics_begin = 0, graphics_end = 0;  // in graphics_
+        Placement placed;
+        Color tint_drawn;
+    };
+    struct CanvasState {
+        Canvas* canvas = nullptr;
+        Rect rect;
+        float scale = 1.0f;
+        int sort_order = 0;
     };
     struct Capture {
         int pointer = 0;
@@ -89,7 +119,12 @@ private:
         std::string source;
         Ref<Component> button;
     };
-    void walk(Object& object, const Rect& parent, float scale, bool root);
+    void rebuild();
+    void walk(Object& object, int parent, size_t canvas, bool root);
+    void place(Node& node, const Rect& parent);
+    Placement placement_of(const Node& node) const;
+    bool layout_is_current();
+    bool drawing_is_current() const;
     void watch_all();
     const Node* node_of(const Object& object) const;
     const Node* hit(Vec2 p) const;
@@ -101,8 +136,20 @@ private:
     std::vector<Canvas*> canvases_;
     std::vector<Ref<Text>> texts_;
     std::vector<Ref<Slider>> sliders_;
-    size_t objects_seen_ = 0;
+    uint64_t objects_seen_ = 0;  // the newest object whose texts are watched
     std::vector<Node> nodes_;
+    std::vector<Graphic*> graphics_;
+    std::vector<CanvasState> laid_canvases_;
+    std::vector<char> moved_;  // per node, in this layout
+    // What the node tree was walked for: the hierarchy, the screen and the canvases.
+    uint64_t walked_hierarchy_ = 0;
+    int walked_width_ = -1, walked_height_ = -1;
+    Rect walked_safe_;
+    bool changed_since_draw_ = true;
+    bool redraw_next_ = true;
+    uint64_t drawn_overlay_version_ = 0;
+    int drawn_device_ = -1;
+    std::vector<std::string> touch_problems_;
     std::unordered_map<const Object*, size_t> index_;
     std::vector<Capture> captures_;
     std::vector<KeyHold> key_holds_;

@@ -27,6 +27,14 @@ float Slider::normalized_value() const {
 void Slider::arrange() {
     value = constrained(value);
     const float t = normalized_value();
+    // Its parts already stand at this value.
+    if (t == arranged_ && vertical == arranged_vertical_ && fill.get() == arranged_fill_ &&
+        handle.get() == arranged_handle_)
+        return;
+    arranged_ = t;
+    arranged_vertical_ = vertical;
+    arranged_fill_ = fill.get();
+    arranged_handle_ = handle.get();
     if (Object* f = fill.get())
         if (auto* rt = f->get_component<RectTransform>())
             (vertical ? rt->anchor_max.y : rt->anchor_max.x) = t;

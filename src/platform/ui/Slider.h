@@ -41,6 +41,10 @@ private:
     void drag_to(const PointerEvent& e);
     float traced_ = 0.0f;
     bool watched_ = false;
+    float arranged_ = -1.0f;  // where it last put its parts
+    bool arranged_vertical_ = false;
+    const Object* arranged_fill_ = nullptr;
+    const Object* arranged_handle_ = nullptr;
 };
 
 }  // namespace ld
