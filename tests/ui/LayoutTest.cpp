@@ -198,8 +198,15 @@ TEST(Layout, AnUnchangedHudIsNotDrawnAgainAndEveryChangeShowsInItsFrame) {
         {"a colour", [](Ui& ui) { ui.h.get<Image>("UI/Panel")->color = Color{1, 0, 0, 1}; },
          [](Ui& ui, const Cover&) { EXPECT_EQ(cover(ui.overlay()).first, (Color{1, 0, 0, 1})); }},
         {"a widget's position",
-         [](Ui& ui) { ui.h.get<RectTransform>("UI/Panel")->anchored_position = {-100, 100}; },
+         [](Ui& ui) { ui.h.get<RectTransform>("UI/Panel")->set_anchored_position({-100, 100}); },
          [](Ui& ui, const Cover&) { EXPECT_NEAR(ui.rect("UI/Panel/Label").center().y, 350.0f, 0.01f) << "its child follows"; }},
+        {"a widget's fields, marked",
+         [](Ui& ui) {
+             auto* rt = ui.h.get<RectTransform>("UI/Go");
+             rt->size = {32, 32};
+             rt->mark_changed();
+         },
+         [](Ui& ui, const Cover&) { EXPECT_NEAR(ui.rect("UI/Go").width(), 32.0f, 0.01f); }},
         {"an animated local position", [](Ui& ui) { ui.object("UI/Go").set_local_position({0, -50, 0}); },
          [](Ui& ui, const Cover&) { EXPECT_NEAR(ui.rect("UI/Go").center().y, 200.0f, 0.01f); }},
         {"a held button's tint",

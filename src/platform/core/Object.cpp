@@ -112,10 +112,15 @@ void Object::mark_world_dirty() {
     for (Object* c : children_) c->mark_world_dirty();
 }
 
+void Object::note_local_change() noexcept {
+    if (local_watch_ && local_watch_ == world_->local_watch_) ++world_->watched_local_changes_;
+}
+
 // Setting a placement it already has changes nothing, so nothing below it is told of a move.
 void Object::set_local_position(Vec3 p) {
     if (p == local_position_) return;
     local_position_ = p;
+    note_local_change();
     mark_world_dirty();
 }
 
@@ -123,12 +128,14 @@ void Object::set_local_rotation(Quat q) {
     q = glm::normalize(q);
     if (q == local_rotation_) return;
     local_rotation_ = q;
+    note_local_change();
     mark_world_dirty();
 }
 
 void Object::set_local_scale(Vec3 s) {
     if (s == local_scale_) return;
     local_scale_ = s;
+    note_local_change();
     mark_world_dirty();
 }
 
@@ -164,6 +171,7 @@ void Object::set_position_and_rotation(Vec3 p, Quat q) {
     if (lp == local_position_ && lq == local_rotation_) return;
     local_position_ = lp;
     local_rotation_ = lq;
+    note_local_change();
     mark_world_dirty();
 }
 

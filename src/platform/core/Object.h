@@ -74,6 +74,9 @@ public:
     // at what stands still.
     void add_placement_watch() noexcept { ++placement_watchers_; }
     void remove_placement_watch() noexcept { --placement_watchers_; }
+    // Engine side: while `watch` is the world's current local watch, changes of this object's own
+    // local placement are counted (World::watched_local_changes).
+    void watch_local(uint64_t watch) noexcept { local_watch_ = watch; }
 
     // Components.
     template <class T, class... Args>
@@ -120,6 +123,8 @@ private:
     bool static_ = false;
     bool building_ = false;  // being built from a file: no callbacks until it is complete
     bool placement_noted_ = false;  // on the world's list of moved objects
+    void note_local_change() noexcept;
+    uint64_t local_watch_ = 0;
     uint16_t placement_watchers_ = 0;
     uint64_t serial_ = 0;    // order of creation: scene order
     Object* parent_ = nullptr;

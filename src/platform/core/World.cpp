@@ -218,7 +218,7 @@ void World::run_pending_starts() {
 
 template <class F>
 void World::each_service(F&& f) {
-    for (size_t i = 0; i < services_.size(); ++i) f(*services_[i].second);
+    for (size_t i = 0; i < services_.size(); ++i) f(*services_[i].second.service);
 }
 
 void World::step(double real_dt) {

@@ -134,6 +134,12 @@ public:
     uint64_t hierarchy_version() const noexcept { return hierarchy_version_; }
     void hierarchy_changed() noexcept { ++hierarchy_version_; }
 
+    // Engine side: objects stamped with the current local watch (Object::watch_local) count each
+    // change of their own local placement here; a new watch forgets the old stamps. The interface
+    // learns so that no widget moved without looking at each.
+    uint64_t begin_local_watch() noexcept { return ++local_watch_; }
+    uint64_t watched_local_changes() const noexcept { return watched_local_changes_; }
+
     // Engine side: the watched objects whose world placement changed since the last call, each
     // once (Object::add_placement_watch), into `out` (whose room the world keeps for the next ones).
     void take_moved(std::vector<Object*>& out);
@@ -194,16 +200,27 @@ private:
     int build_depth_ = 0;
     uint64_t next_serial_ = 1;
     uint64_t hierarchy_version_ = 1;
+    uint64_t local_watch_ = 0;
+    uint64_t watched_local_changes_ = 0;
     std::vector<Object*> moved_;
     std::vector<std::unique_ptr<EnabledIndex>> enabled_;
 
-    std::vector<std::pair<std::type_index, std::unique_ptr<Service>>> services_;
+    struct ServiceSlot {
+        const std::type_info* info;
+        std::unique_ptr<Service> service;
+    };
+    std::vector<std::pair<std::type_index, ServiceSlot>> services_;
 };
 
 template <class S>
 S* World::find_service() const {
+    // The same type's record is one object in one program: comparing its address first spares the
+    // name comparisons type_index makes between different types.
+    const std::type_info& want = typeid(S);
     for (const auto& [type, s] : services_)
-        if (type == std::type_index(typeid(S))) return static_cast<S*>(s.get());
+        if (s.info == &want) return static_cast<S*>(s.service.get());
+    for (const auto& [type, s] : services_)
+        if (type == std::type_index(want)) return static_cast<S*>(s.service.get());
     return nullptr;
 }
 
@@ -212,8 +229,8 @@ S& World::add_service(Args&&... args) {
     auto s = std::make_unique<S>(*this, std::forward<Args>(args)...);
     S& ref = *s;
     auto it = services_.begin();
-    while (it != services_.end() && it->second->order() <= ref.order()) ++it;
-    services_.emplace(it, std::type_index(typeid(S)), std::move(s));
+    while (it != services_.end() && it->second.service->order() <= ref.order()) ++it;
+    services_.emplace(it, std::type_index(typeid(S)), ServiceSlot{&typeid(S), std::move(s)});
     return ref;
 }
 

@@ -24,13 +24,6 @@ Rect Image::drawn_rect(const Rect& rect) const {
     return {c - size * 0.5f, c + size * 0.5f};
 }
 
-bool Image::changed_since_drawn() const {
-    const Drawn& d = drawn_;
-    return !d.valid || d.sprite != sprite.get() || !(d.color == color) || d.fill_method != fill_method ||
-           d.fill_amount != fill_amount || d.fill_origin != fill_origin || d.fill_clockwise != fill_clockwise ||
-           d.preserve_aspect != preserve_aspect;
-}
-
 void Image::draw(const DrawContext& ctx, const Rect& area) {
     drawn_ = Drawn{sprite.get(), color, fill_method, fill_amount, fill_origin, fill_clockwise, preserve_aspect, true};
     const Color c = modulate(color, ctx.tint);

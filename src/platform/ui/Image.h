@@ -26,7 +26,12 @@ public:
     // Where the sprite goes inside `rect` (smaller than it when keeping the sprite's proportions).
     Rect drawn_rect(const Rect& rect) const;
     void draw(const DrawContext& context, const Rect& rect) override;
-    bool changed_since_drawn() const override;
+    bool changed_since_drawn() const override {
+        const Drawn& d = drawn_;
+        return !d.valid || d.sprite != sprite.get() || !(d.color == color) || d.fill_method != fill_method ||
+               d.fill_amount != fill_amount || d.fill_origin != fill_origin ||
+               d.fill_clockwise != fill_clockwise || d.preserve_aspect != preserve_aspect;
+    }
 
 private:
     // Its fields as they were drawn last.

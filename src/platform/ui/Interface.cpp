@@ -14,6 +14,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
@@ -21,8 +22,15 @@
 
 namespace ld {
 
-Interface::Interface(World& world) : Service(world), default_font_name_(Font::kDefault) {
-    world.service<DeviceInput>();
+Interface::Interface(World& world)
+    : Service(world),
+      input_(world.service<DeviceInput>()),
+      screen_(world.service<Screen>()),
+      default_font_name_(Font::kDefault) {}
+
+OverlayLayer& Interface::overlay() {
+    if (!overlay_) overlay_ = &world().service<OverlayLayer>();
+    return *overlay_;
 }
 
 Interface::~Interface() = default;
@@ -123,7 +131,7 @@ void root_canvases(const std::vector<Canvas*>& canvases, std::vector<Canvas*>& o
 }  // namespace
 
 void Interface::layout() {
-    const Screen& screen = world().service<Screen>();
+    const Screen& screen = screen_;
     const float w = static_cast<float>(screen.width()), h = static_cast<float>(screen.height());
     Rect safe{{screen.safe_left, screen.safe_bottom}, {w - screen.safe_right, h - screen.safe_top}};
     if (safe.width() <= 0.0f || safe.height() <= 0.0f) safe = Rect{{0.0f, 0.0f}, {w, h}};
@@ -143,15 +151,19 @@ void Interface::layout() {
         rebuild();
         return;
     }
+    // Sliders and sticks move their parts; that, the setters and object moves mark the layout.
+    for (size_t i : arrangers_) {
+        Node& n = nodes_[i];
+        if (n.slider && n.slider->enabled()) n.slider->arrange();
+        if (n.joystick && n.joystick->enabled()) n.joystick->arrange();
+    }
+    if (world().watched_local_changes() == seen_local_changes_ && widget_changes_ == seen_widget_changes_) return;
+    seen_local_changes_ = world().watched_local_changes();
+    seen_widget_changes_ = widget_changes_;
     // Each widget is placed again only when its own placement or its parent's rectangle changed.
     moved_.assign(nodes_.size(), 0);
     for (size_t i = 0; i < nodes_.size(); ++i) {
         Node& n = nodes_[i];
-        // Taking touches is a plain field of the graphics.
-        n.blocks = false;
-        for (uint32_t k = n.graphics_begin; k < n.graphics_end; ++k) n.blocks = n.blocks || graphics_[k]->raycast_target;
-        if (n.slider && n.slider->enabled()) n.slider->arrange();
-        if (n.joystick && n.joystick->enabled()) n.joystick->arrange();
         if (n.parent < 0) continue;
         const Placement now = placement_of(n);
         if (!moved_[static_cast<size_t>(n.parent)] && now == n.placed) continue;
@@ -170,7 +182,13 @@ void Interface::rebuild() {
     index_.clear();
     graphics_.clear();
     laid_canvases_.clear();
-    const Screen& screen = world().service<Screen>();
+    arrangers_.clear();
+    buttons_.clear();
+    shown_texts_.clear();
+    shown_images_.clear();
+    other_graphics_.clear();
+    local_watch_ = world().begin_local_watch();
+    const Screen& screen = screen_;
     const float w = static_cast<float>(screen.width()), h = static_cast<float>(screen.height());
     Rect safe{{screen.safe_left, screen.safe_bottom}, {w - screen.safe_right, h - screen.safe_top}};
     if (safe.width() <= 0.0f || safe.height() <= 0.0f) safe = Rect{{0.0f, 0.0f}, {w, h}};
@@ -182,6 +200,8 @@ void Interface::rebuild() {
         walk(c->object(), -1, laid_canvases_.size() - 1, true);
     }
     walked_hierarchy_ = world().hierarchy_version();
+    seen_local_changes_ = world().watched_local_changes();
+    seen_widget_changes_ = widget_changes_;
     walked_width_ = screen.width();
     walked_height_ = screen.height();
     walked_safe_ = safe;
@@ -241,7 +261,12 @@ void Interface::walk(Object& o, int parent, size_t canvas, bool root) {
             }
         if (auto* g = dynamic_cast<Graphic*>(comp)) {
             graphics_.push_back(g);
-            if (g->raycast_target) n.blocks = true;
+            if (auto* t = dynamic_cast<Text*>(g))
+                shown_texts_.push_back(t);
+            else if (auto* i = dynamic_cast<Image*>(g))
+                shown_images_.push_back(i);
+            else
+                other_graphics_.push_back(g);
         }
     }
     n.graphics_end = static_cast<uint32_t>(graphics_.size());
@@ -252,6 +277,9 @@ void Interface::walk(Object& o, int parent, size_t canvas, bool root) {
     if (n.joystick && n.joystick->enabled()) n.joystick->arrange();
     const int self = static_cast<int>(nodes_.size());
     index_[&o] = nodes_.size();
+    if (n.slider || n.joystick) arrangers_.push_back(nodes_.size());
+    if (n.button) buttons_.push_back(nodes_.size());
+    o.watch_local(local_watch_);
     nodes_.push_back(n);
     for (Object* child : o.children()) walk(*child, self, canvas, false);
 }
@@ -271,9 +299,16 @@ float Interface::scale_of(const Object& o) const {
     return n ? n->scale : 0.0f;
 }
 
+bool Interface::blocks(const Node& n) const {
+    // Taking touches is a plain field of the graphics: read when a touch lands.
+    for (uint32_t k = n.graphics_begin; k < n.graphics_end; ++k)
+        if (graphics_[k]->raycast_target) return true;
+    return false;
+}
+
 const Interface::Node* Interface::hit(Vec2 p) const {
     for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
-        if (!it->handler && !it->blocks) continue;
+        if (!it->handler && !blocks(*it)) continue;
         const Rect area = it->handler ? it->handler->hit_rect(it->rect, it->scale) : it->rect;
         if (area.contains(p)) return &*it;
     }
@@ -292,18 +327,17 @@ void Interface::before_input() {
     handle_pointers();
     handle_keys();
     // Buttons made not interactable by a plain field write let go here.
-    for (const Node& n : nodes_)
-        if (n.button && !n.button->interactable && n.button->pressed()) n.button->release_all();
+    for (size_t i : buttons_)
+        if (Button* b = nodes_[i].button; !b->interactable && b->pressed()) b->release_all();
     std::vector<Ref<Component>> clicks = std::move(clicks_);
     clicks_.clear();
     for (const Ref<Component>& r : clicks)
         if (auto* b = dynamic_cast<Button*>(r.get())) b->click();
-    DeviceInput& in = world().service<DeviceInput>();
-    in.mix().apply(world().input());
+    input_.mix().apply(world().input());
 }
 
 void Interface::handle_pointers() {
-    const DeviceInput& in = world().service<DeviceInput>();
+    const DeviceInput& in = input_;
     const float dt = world().time().unscaled_delta();
     auto find_capture = [this](int pointer) {
         return std::find_if(captures_.begin(), captures_.end(),
@@ -371,7 +405,7 @@ void Interface::handle_pointers() {
 }
 
 void Interface::handle_keys() {
-    const DeviceInput& in = world().service<DeviceInput>();
+    const DeviceInput& in = input_;
     for (const DeviceInput::KeyEvent& k : in.key_events()) {
         const char* via = k.device == DeviceInput::Device::Gamepad ? "pad" : "key";
         const std::string source = std::string(via) + ":" + k.key;
@@ -421,15 +455,18 @@ void Interface::late_frame() {
 }
 
 bool Interface::drawing_is_current() const {
-    if (changed_since_draw_ || redraw_next_) return false;
-    const OverlayLayer* overlay = world().find_service<OverlayLayer>();
-    if (!overlay || overlay->version() != drawn_overlay_version_) return false;
-    if (static_cast<int>(world().service<DeviceInput>().last_device()) != drawn_device_) return false;
-    for (const Node& n : nodes_) {
-        if (n.button && n.button->tint() != n.tint_drawn) return false;
-        for (uint32_t k = n.graphics_begin; k < n.graphics_end; ++k)
-            if (graphics_[k]->changed_since_drawn()) return false;
-    }
+    if (changed_since_draw_ || redraw_next_ || !overlay_) return false;
+    if (overlay_->version() != drawn_overlay_version_) return false;
+    if (static_cast<int>(input_.last_device()) != drawn_device_) return false;
+    for (size_t i : buttons_)
+        if (nodes_[i].button->tint() != nodes_[i].tint_drawn) return false;
+    // Texts and images, the graphics a HUD is made of, are asked without a virtual call.
+    for (const Text* t : shown_texts_)
+        if (t->Text::changed_since_drawn()) return false;
+    for (const Image* i : shown_images_)
+        if (i->Image::changed_since_drawn()) return false;
+    for (const Graphic* g : other_graphics_)
+        if (g->changed_since_drawn()) return false;
     return true;
 }
 
@@ -460,7 +497,7 @@ std::vector<std::string> Interface::touch_target_problems() const {
 void Interface::draw_key_label(const Node& n, std::string_view label) {
     const Font* font = default_font();
     if (!font || label.empty()) return;
-    OverlayLayer& overlay = world().service<OverlayLayer>();
+    OverlayLayer& overlay = this->overlay();
     const Graphic::DrawContext ctx{overlay, n.scale, Color{}, world().time().frame()};
     const int px = std::max(6, static_cast<int>(std::lround(11.0f * n.scale)));
     const float width = font->width(label, static_cast<float>(px));
@@ -475,9 +512,9 @@ void Interface::draw_key_label(const Node& n, std::string_view label) {
 }
 
 void Interface::draw() {
-    OverlayLayer& overlay = world().service<OverlayLayer>();
+    OverlayLayer& overlay = this->overlay();
     overlay.clear();
-    const DeviceInput::Device device = world().service<DeviceInput>().last_device();
+    const DeviceInput::Device device = input_.last_device();
     const uint64_t frame = world().time().frame();
     bool atlas_full = false;
     for (Node& n : nodes_) {

@@ -14,8 +14,12 @@ namespace ld {
 class Button;
 class Canvas;
 class Component;
+class DeviceInput;
+class OverlayLayer;
+class Screen;
 class Font;
 class Graphic;
+class Image;
 class Joystick;
 class Object;
 class PointerHandler;
@@ -77,6 +81,8 @@ public:
     void watch(Text& text);
     void watch(Slider& slider);
     void queue_click(Button& button);
+    // A widget's placement was set in code (RectTransform's setters).
+    void widget_changed() noexcept { ++widget_changes_; }
 
 private:
     // What places a widget inside its parent's rectangle.
@@ -94,7 +100,6 @@ private:
         PointerHandler* handler = nullptr;
         Component* handler_component = nullptr;
         Button* button = nullptr;
-        bool blocks = false;
         int parent = -1;  // node index; -1 for a canvas's own object
         size_t canvas = 0;
         RectTransform* rect_transform = nullptr;
@@ -128,11 +133,16 @@ private:
     void watch_all();
     const Node* node_of(const Object& object) const;
     const Node* hit(Vec2 p) const;
+    bool blocks(const Node& node) const;
     void handle_pointers();
     void handle_keys();
     void draw();
+    OverlayLayer& overlay();
     void draw_key_label(const Node& node, std::string_view label);
 
+    DeviceInput& input_;
+    const Screen& screen_;
+    OverlayLayer* overlay_ = nullptr;
     std::vector<Canvas*> canvases_;
     std::vector<Ref<Text>> texts_;
     std::vector<Ref<Slider>> sliders_;
@@ -143,6 +153,13 @@ private:
     std::vector<char> moved_;  // per node, in this layout
     // What the node tree was walked for: the hierarchy, the screen and the canvases.
     uint64_t walked_hierarchy_ = 0;
+    uint64_t local_watch_ = 0;
+    uint64_t seen_local_changes_ = 0, widget_changes_ = 0, seen_widget_changes_ = 0;
+    std::vector<size_t> arrangers_;  // nodes of sliders and joysticks, which move their parts
+    std::vector<size_t> buttons_;    // nodes of shown buttons
+    std::vector<const Text*> shown_texts_;
+    std::vector<const Image*> shown_images_;
+    std::vector<const Graphic*> other_graphics_;
     int walked_width_ = -1, walked_height_ = -1;
     Rect walked_safe_;
     bool changed_since_draw_ = true;

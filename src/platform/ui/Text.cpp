@@ -58,13 +58,6 @@ void Text::draw_glyphs(const DrawContext& ctx, const Font& font, const std::vect
                              color, true);
 }
 
-bool Text::changed_since_drawn() const {
-    const Drawn& d = drawn_;
-    return !d.valid || d.text != text || d.font != font.get() || d.font_size != font_size ||
-           d.line_spacing != line_spacing || d.outline_width != outline_width || !(d.color == color) ||
-           !(d.outline_color == outline_color) || d.alignment != alignment || d.wrap != wrap || d.outline != outline;
-}
-
 void Text::draw(const DrawContext& ctx, const Rect& rect) {
     drawn_.text = text;
     drawn_.font = font.get();
