@@ -1,6 +1,8 @@
 // Contacts and overlaps kept from one step to the next, and the callbacks they make.
 #include <algorithm>
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+
 #include "platform/core/World.h"
 #include "platform/physics/detail/PhysicsWorld.h"
 
@@ -14,22 +16,24 @@ uint64_t pair_key(uint32_t a, uint32_t b) {
 
 }  // namespace
 
-PairState* PhysicsWorld::add_pair(uint32_t a, uint32_t b, bool trigger) {
-    const uint64_t key = pair_key(a, b);
+PairState* PhysicsWorld::add_pair(ColliderEntry& a, ColliderEntry& b, bool trigger) {
+    const uint64_t key = pair_key(a.id, b.id);
     PairState& p = pairs_[key];
-    p.a = a;
-    p.b = b;
+    p.a = a.id;
+    p.b = b.id;
+    p.ea = &a;
+    p.eb = &b;
     p.trigger = trigger;
-    find(a)->pairs.push_back(key);
-    find(b)->pairs.push_back(key);
+    a.pairs.push_back(key);
+    b.pairs.push_back(key);
     return &p;
 }
 
 void PhysicsWorld::erase_pair(uint64_t key) {
     auto it = pairs_.find(key);
     if (it == pairs_.end()) return;
-    for (uint32_t id : {it->second.a, it->second.b})
-        if (ColliderEntry* c = find(id)) std::erase(c->pairs, key);
+    std::erase(it->second.ea->pairs, key);
+    std::erase(it->second.eb->pairs, key);
     if (it->second.frozen && it->second.trigger) std::erase(frozen_triggers_, key);
     pairs_.erase(it);
 }
@@ -87,12 +91,135 @@ void each_listener(const std::vector<Component*>& list, F&& f) {
 
 }  // namespace
 
+namespace {
+
+// The distance between two convex shapes' surfaces, their margins counted; below 0 they overlap.
+float gap_between(const btConvexShape& a, const btTransform& ta, const btConvexShape& b, const btTransform& tb) {
+    btGjkEpaSolver2::sResults r;
+    if (!btGjkEpaSolver2::Distance(&a, ta, &b, tb, tb.getOrigin() - ta.getOrigin(), r)) return -1.0f;
+    return r.distance - a.getMargin() - b.getMargin();
+}
+
+bool near_exactly(const btTransform& a, const btTransform& b) {
+    return a.getOrigin() == b.getOrigin() && a.getBasis()[0] == b.getBasis()[0] &&
+           a.getBasis()[1] == b.getBasis()[1] && a.getBasis()[2] == b.getBasis()[2];
+}
+
+struct AnyContact : btCollisionWorld::ContactResultCallback {
+    bool found = false;
+    btScalar addSingleResult(btManifoldPoint& p, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        if (p.getDistance() <= kContactOffset) found = true;
+        return 0;
+    }
+};
+
+}  // namespace
+
+template <class F>
+void PhysicsWorld::sense_triggers(F&& overlap) {
+    if (!trigger_tree_.m_root) return;
+    // Does `shape` at `place`, part of Bullet object `obj`, overlap trigger `t`?
+    auto test = [&](const btCollisionShape& shape, const btTransform& place, btCollisionObject& obj,
+                    ColliderEntry& t) {
+        const btCollisionShape& ts = *t.object->getCollisionShape();
+        if (shape.isConvex() && ts.isConvex())
+            return gap_between(static_cast<const btConvexShape&>(shape), place, static_cast<const btConvexShape&>(ts),
+                               t.object->getWorldTransform()) <= kContactOffset;
+        AnyContact cb;
+        dynamics_->contactPairTest(&obj, t.object.get(), cb);
+        return cb.found;
+    };
+    struct Collect : btDbvt::ICollide {
+        std::vector<ColliderEntry*> found;
+        void Process(const btDbvtNode* leaf) override { found.push_back(static_cast<ColliderEntry*>(leaf->data)); }
+    } near;
+    auto reach = [&](const btCollisionObject& o) {
+        near.found.clear();
+        const btBroadphaseProxy* h = o.getBroadphaseHandle();
+        if (h) trigger_tree_.collideTV(trigger_tree_.m_root, btDbvtVolume::FromMM(h->m_aabbMin, h->m_aabbMax), near);
+        return !near.found.empty();
+    };
+    // What has not moved since it was last tested overlaps what it overlapped then.
+    auto unchanged = [&](const void* who, const btTransform& at, Sensed*& out) {
+        Sensed& s = sensed_[who];
+        out = &s;
+        if (s.valid && s.tree == trigger_tree_rev_ && near_exactly(s.at, at)) {
+            for (auto [a, t] : s.overlaps) overlap(*a, *t);
+            return true;
+        }
+        s = Sensed{at, trigger_tree_rev_, true, {}};
+        return false;
+    };
+    // Capsules and the triggers bodies carry.
+    for (ColliderEntry* s : sensors_) {
+        if (!s->object) continue;
+        Sensed* memo = nullptr;
+        if (unchanged(s, s->object->getWorldTransform(), memo) || !reach(*s->object)) continue;
+        const Object& mine = s->collider->object();
+        for (ColliderEntry* t : near.found) {
+            // The capsule does not meet what it carries.
+            if (s->kind == ProxyKind::Controller && (t->owner == &mine || t->owner->is_descendant_of(mine))) continue;
+            if (test(*s->object->getCollisionShape(), s->object->getWorldTransform(), *s->object, *t)) {
+                memo->overlaps.emplace_back(s, t);
+                overlap(*s, *t);
+            }
+        }
+    }
+    // Every shape of a body that moves (or is moved).
+    for (BodyEntry* b : awake_) {
+        if (b->children.empty()) continue;
+        const btTransform& place = b->body->getWorldTransform();
+        Sensed* memo = nullptr;
+        if (unchanged(b, place, memo) || !reach(*b->body)) continue;
+        for (ColliderEntry* t : near.found)
+            for (ColliderEntry* c : b->children) {
+                const bool hit = b->compound ? test(*b->compound->getChildShape(c->child_index),
+                                                    place * b->compound->getChildTransform(c->child_index),
+                                                    *b->body, *t)
+                                             : test(*b->body->getCollisionShape(), place, *b->body, *t);
+                if (hit) {
+                    memo->overlaps.emplace_back(c, t);
+                    overlap(*c, *t);
+                }
+            }
+    }
+}
+
 void PhysicsWorld::track_pairs() {
     const uint64_t now = steps_;
     std::vector<uint64_t> seen;
     std::vector<PairState*> began;
     // Bodies at rest that something moving touched wake for the next step.
     std::vector<BodyEntry*> touched;
+    // A contact or an overlap found this step; the contact's point, once.
+    auto found = [&](ColliderEntry* c0, ColliderEntry* c1, const btManifoldPoint* pt) {
+        const bool trigger = c0->built_trigger || c1->built_trigger;
+        if (!trigger && !(c0->body && !c0->built_trigger) && !(c1->body && !c1->built_trigger)) return;
+        const bool swapped = c0->id > c1->id;
+        ColliderEntry* a = swapped ? c1 : c0;
+        ColliderEntry* b = swapped ? c0 : c1;
+        const uint64_t key = pair_key(a->id, b->id);
+        auto it = pairs_.find(key);
+        PairState* p = it == pairs_.end() ? add_pair(*a, *b, trigger) : &it->second;
+        if (p->seen != now) {
+            p->seen = now;
+            seen.push_back(key);
+            // New, or changed between touching and overlapping: it begins now.
+            if (it == pairs_.end() || p->trigger != trigger) {
+                p->trigger = trigger;
+                p->points.clear();
+                p->began = now;
+                began.push_back(p);
+            }
+        }
+        // Points count only in the step a contact begins in.
+        if (trigger || p->began != now || !pt) return;
+        // Bullet's normal points from body 1 towards body 0.
+        const Vec3 n0 = to_vec(pt->m_normalWorldOnB);
+        p->points.push_back(ContactPoint{(to_vec(pt->getPositionWorldOnA()) + to_vec(pt->getPositionWorldOnB())) * 0.5f,
+                                         swapped ? -n0 : n0, pt->getDistance()});
+    };
     const int n = dispatcher_->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -109,35 +236,10 @@ void PhysicsWorld::track_pairs() {
             if (pt.getDistance() > kContactOffset) continue;
             ColliderEntry* c0 = collider_of(o0, pt.m_index0);
             ColliderEntry* c1 = collider_of(o1, pt.m_index1);
-            if (!c0 || !c1 || c0 == c1) continue;
-            const bool trigger = c0->built_trigger || c1->built_trigger;
-            if (!trigger && !(c0->body && !c0->built_trigger) && !(c1->body && !c1->built_trigger)) continue;
-            const bool swapped = c0->id > c1->id;
-            ColliderEntry* a = swapped ? c1 : c0;
-            ColliderEntry* b = swapped ? c0 : c1;
-            const uint64_t key = pair_key(a->id, b->id);
-            auto it = pairs_.find(key);
-            PairState* p = it == pairs_.end() ? add_pair(a->id, b->id, trigger) : &it->second;
-            if (p->seen != now) {
-                p->seen = now;
-                seen.push_back(key);
-                // New, or changed between touching and overlapping: it begins now.
-                if (it == pairs_.end() || p->trigger != trigger) {
-                    p->trigger = trigger;
-                    p->points.clear();
-                    p->began = now;
-                    began.push_back(p);
-                }
-            }
-            // Points count only in the step a contact begins in.
-            if (trigger || p->began != now) continue;
-            // Bullet's normal points from body 1 towards body 0.
-            const Vec3 n0 = to_vec(pt.m_normalWorldOnB);
-            p->points.push_back(
-                ContactPoint{(to_vec(pt.getPositionWorldOnA()) + to_vec(pt.getPositionWorldOnB())) * 0.5f,
-                             swapped ? -n0 : n0, pt.getDistance()});
+            if (c0 && c1 && c0 != c1) found(c0, c1, &pt);
         }
     }
+    sense_triggers([&](ColliderEntry& a, ColliderEntry& t) { found(&a, &t, nullptr); });
 
     enum class Phase { Enter, Stay, Exit };
     struct Event {
@@ -153,9 +255,8 @@ void PhysicsWorld::track_pairs() {
     Trace& trace = world_.trace();
     const bool tracing = service_.trace_contacts() && trace.on();
     auto event = [&](uint64_t key, const PairState& p, Phase phase, std::vector<Event>& into) {
-        ColliderEntry* a = find(p.a);
-        ColliderEntry* b = find(p.b);
-        if (!a || !b) return;
+        ColliderEntry* a = p.ea;
+        ColliderEntry* b = p.eb;
         // Nobody to tell and nothing to trace: the pair is kept, the event is not made.
         auto deaf = [&](ColliderEntry& c) {
             const ColliderEntry::Listeners& l = listeners_of(c);

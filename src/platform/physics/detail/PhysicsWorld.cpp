@@ -92,7 +92,7 @@ PhysicsWorld::PhysicsWorld(World& world, Physics& service) : world_(world), serv
 
 PhysicsWorld::~PhysicsWorld() {
     for (auto& c : colliders_) {
-        if (c->object) detach(*c->object);
+        if (c->object && !c->leaf) detach(*c->object);
         c->collider->entry_ = nullptr;
     }
     for (auto& b : bodies_) {
@@ -242,10 +242,20 @@ void PhysicsWorld::remove_body(Rigidbody& rb) {
 }
 
 void PhysicsWorld::unplace(ColliderEntry& c) {
-    if (c.object) {
+    if (c.leaf) {
+        trigger_tree_.remove(c.leaf);
+        c.leaf = nullptr;
+        ++trigger_tree_rev_;
+    } else if (c.object) {
         detach(*c.object);
-        c.object.reset();
     }
+    c.object.reset();
+    if (c.sensing) {
+        c.sensing = false;
+        std::erase(sensors_, &c);
+        sensed_.erase(&c);
+    }
+    if (BodyEntry* b = c.body) sensed_.erase(b);
     if (c.moving) {
         c.moving = false;
         std::erase(moving_, &c);
@@ -492,9 +502,29 @@ void PhysicsWorld::place_standalone(ColliderEntry& c) {
     c.still_steps = 0;
     obj->setCollisionFlags(flags);
     obj->forceActivationState(awake ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-    attach(*obj);
     c.object = std::move(obj);
     c.seen_version = c.collider->object().transform_version();
+    if (standing_trigger(c)) {
+        place_in_trigger_tree(c);
+        return;
+    }
+    attach(*c.object);
+    if (awake) {
+        c.sensing = true;
+        sensors_.insert(std::upper_bound(sensors_.begin(), sensors_.end(), &c, by_id), &c);
+    }
+}
+
+void PhysicsWorld::place_in_trigger_tree(ColliderEntry& c) {
+    btVector3 lo, hi;
+    c.object->getCollisionShape()->getAabb(c.object->getWorldTransform(), lo, hi);
+    const btVector3 pad(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    btDbvtVolume box = btDbvtVolume::FromMM(lo - pad, hi + pad);
+    ++trigger_tree_rev_;
+    if (c.leaf)
+        trigger_tree_.update(c.leaf, box);
+    else
+        c.leaf = trigger_tree_.insert(box, &c);
 }
 
 btTransform PhysicsWorld::local_in_body(const ColliderEntry& c, const BodyEntry& b) const {
@@ -516,6 +546,7 @@ void PhysicsWorld::remove_from_world(BodyEntry& b) {
         dynamics_->removeRigidBody(b.body.get());
         unlist_awake(b);
     }
+    sensed_.erase(&b);
     b.in_world = false;
 }
 
@@ -718,6 +749,11 @@ void PhysicsWorld::sync_transform(ColliderEntry& c) {
     // A new parent may bring it a body; a new scale a new shape.
     if (o.parent() != c.seen_parent || abs_scale(o) != c.built_scale) mark_dirty(c);
     if (!usable(o)) return;
+    if (c.leaf) {
+        c.object->setWorldTransform(standalone_transform(c));
+        place_in_trigger_tree(c);
+        return;
+    }
     if (c.object) {
         c.object->setWorldTransform(standalone_transform(c));
         if (c.kind == ProxyKind::Fixed) {
@@ -740,6 +776,7 @@ void PhysicsWorld::sync_transform(ColliderEntry& c) {
     if (near(local, c.local)) return;
     c.local = local;
     unpark(*b);
+    sensed_.erase(b);
     if (b->compound) {
         b->compound->updateChildTransform(c.child_index, b->principal.inverse() * local, true);
     } else {

@@ -90,6 +90,8 @@ struct ColliderEntry {
     btTransform local = btTransform::getIdentity();  // in its body's object frame
     std::unique_ptr<btCollisionObject> object;
     ProxyKind kind = ProxyKind::Fixed;
+    btDbvtNode* leaf = nullptr;  // a trigger of its own: its place in the trigger tree
+    bool sensing = false;        // a capsule or a body's trigger: tested against the trigger tree
 
     uint64_t seen_version = 0;
     Object* seen_parent = nullptr;
@@ -138,9 +140,20 @@ struct BodyEntry {
     Vec3 pre_velocity{0.0f};
 };
 
+// What a mover overlapped among the standing triggers, kept while neither it nor the trigger tree
+// changed: what stands still is not tested again.
+struct Sensed {
+    btTransform at = btTransform::getIdentity();
+    uint64_t tree = 0;  // the trigger tree's revision
+    bool valid = false;
+    std::vector<std::pair<ColliderEntry*, ColliderEntry*>> overlaps;  // (its collider, the trigger)
+};
+
 // One contact or overlap, as kept from one step to the next.
 struct PairState {
     uint32_t a = 0, b = 0;  // collider ids, a < b
+    ColliderEntry* ea = nullptr;  // their entries (a pair goes with either of them)
+    ColliderEntry* eb = nullptr;
     bool trigger = false;
     // It involves a parked body: it holds, unseen, until that body wakes.
     bool frozen = false;
@@ -213,6 +226,12 @@ public:
     ColliderEntry* collider_of(const btCollisionObject* o, int child_index) const;
     ColliderEntry* find(uint32_t id) const;
 
+    // Casts that stop at triggers also look in the tree of standing triggers.
+    void cast_ray_at_triggers(const btVector3& from, const btVector3& to,
+                              btCollisionWorld::RayResultCallback& cb) const;
+    void sweep_at_triggers(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+                           btCollisionWorld::ConvexResultCallback& cb) const;
+
     // How many bodies are stepped, and how many are parked (for tests and benchmarks).
     size_t awake_bodies() const noexcept { return awake_.size(); }
     size_t parked_bodies() const noexcept { return parked_; }
@@ -240,6 +259,14 @@ private:
     void freeze_pairs(BodyEntry& b, bool frozen);
     // Wakes the parked bodies whose bounds meet `o`'s (its support moved or went away).
     void wake_around(const btCollisionObject& o);
+    // Triggers that stand on their own are kept out of the broadphase in a tree of their own:
+    // casts that ignore triggers, and the capsule's sweeps, never meet them, and each step only
+    // what moves is tested against the ones it reaches.
+    static bool standing_trigger(const ColliderEntry& c) { return c.kind == ProxyKind::Trigger && !c.body; }
+    void place_in_trigger_tree(ColliderEntry& c);
+    // Calls `overlap(a, b)` for each mover's collider `a` overlapping a standing trigger `b`.
+    template <class F>
+    void sense_triggers(F&& overlap);
 
     void resolve(ColliderEntry& c);
     void unplace(ColliderEntry& c);
@@ -258,7 +285,7 @@ private:
     void write_back();
     void settle_moving();
     void track_pairs();
-    PairState* add_pair(uint32_t a, uint32_t b, bool trigger);
+    PairState* add_pair(ColliderEntry& a, ColliderEntry& b, bool trigger);
     void erase_pair(uint64_t key);
     void forget_pairs(ColliderEntry& c);
     const ColliderEntry::Listeners& listeners_of(ColliderEntry& c);
@@ -288,6 +315,11 @@ private:
     bool awake_order_stale_ = false;
     size_t poll_cursor_ = 0;
     uint64_t steps_ = 0;
+
+    btDbvt trigger_tree_;
+    uint64_t trigger_tree_rev_ = 1;
+    std::vector<ColliderEntry*> sensors_;
+    std::unordered_map<const void*, Sensed> sensed_;  // by sensor entry or body entry
 
     std::unordered_map<uint64_t, PairState> pairs_;
     std::vector<uint64_t> live_;             // pairs found in the last step
