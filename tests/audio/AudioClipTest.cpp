@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "platform/audio/AudioClip.h"
-#include "platform/io/Assets.h"
+#include "platform/core/Assets.h"
 
 namespace ld::test {
 namespace {

@@ -6,21 +6,17 @@
 #include <typeindex>
 #include <vector>
 
+#include "platform/core/Assets.h"
+#include "platform/core/Input.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Service.h"
 #include "platform/core/Time.h"
 #include "platform/core/Trace.h"
-#include "platform/input/Input.h"
-#include "platform/io/Assets.h"
+#include "platform/core/WorldIo.h"
 
 namespace ld {
-
-class Store;
-class SceneManager;
-class Template;
-struct LoadIssue;
 
 // The components of one type in a list the world keeps (World::enabled_components), read as that
 // type. Enabling or disabling components while walking it is not allowed.
@@ -60,7 +56,8 @@ struct WorldConfig {
 };
 
 // One running game: its objects, time, input, random numbers, calls and sequences, the trace,
-// the assets and the persistent store, and the engine services. Everything on one thread.
+// the assets and the engine services; the scenes, templates and the persistent store through the
+// file layer (WorldIo). Everything on one thread.
 class World {
 public:
     explicit World(WorldConfig config = {});
@@ -76,8 +73,8 @@ public:
     Trace& trace() noexcept { return trace_; }
     Scheduler& scheduler() noexcept { return scheduler_; }
     Assets& assets() noexcept { return assets_; }
-    Store& store() noexcept { return *store_; }
-    SceneManager& scenes() noexcept { return *scenes_; }
+    Store& store() noexcept { return io().store(); }
+    SceneManager& scenes() noexcept { return io().scenes(); }
 
     // Services: made on first use unless added before.
     template <class S>
@@ -126,7 +123,12 @@ public:
     bool building() const noexcept { return build_depth_ > 0; }
 
     // Every problem found loading files, in order; each was also logged.
-    std::vector<LoadIssue>& load_issues() noexcept { return *issues_; }
+    std::vector<LoadIssue>& load_issues() noexcept { return io().load_issues(); }
+
+    // The platform says the app left the foreground or the window lost focus (true), or came
+    // back (false): every active component hears it at once. Repeats of the same state are dropped.
+    void notify_application_pause(bool paused);
+    bool application_paused() const noexcept { return app_paused_; }
 
     // Counts changes of which objects and components are active in the scene and how they hang
     // together (activation, enabling, components added or destroyed, parents): engine caches of
@@ -163,6 +165,7 @@ private:
     void compact_lists();
     template <class F>
     void each_service(F&& f);
+    WorldIo& io() noexcept;
 
     struct EnabledIndex {
         std::type_index type;
@@ -181,9 +184,7 @@ private:
     Trace trace_;
     Scheduler scheduler_;
     Assets assets_;
-    std::unique_ptr<Store> store_;
-    std::unique_ptr<SceneManager> scenes_;
-    std::unique_ptr<std::vector<LoadIssue>> issues_;
+    std::unique_ptr<WorldIo> io_;
     int trace_log_listener_ = 0;
 
     std::vector<std::unique_ptr<Object>> objects_;
@@ -204,6 +205,7 @@ private:
     uint64_t watched_local_changes_ = 0;
     std::vector<Object*> moved_;
     std::vector<std::unique_ptr<EnabledIndex>> enabled_;
+    bool app_paused_ = false;
 
     struct ServiceSlot {
         const std::type_info* info;

@@ -7,6 +7,8 @@
 
 namespace ld {
 
+class Trace;
+
 // The persistent store: 32-bit integers under text keys; a key never written reads 0. Every write
 // goes to disk before set_int returns, atomically: a crash or a kill at any moment leaves either
 // the old file or the new one, and the previous good copy beside it. A damaged file is reported
@@ -27,6 +29,9 @@ public:
     // False when the last write did not reach the disk (it was logged).
     bool last_write_ok() const noexcept { return last_write_ok_; }
 
+    // Each change is traced as "store" {key, value, ok} (a deletion without a value).
+    void set_trace(Trace* trace) noexcept { trace_ = trace; }
+
     // Points in a write where a test can stop the process, as a crash would.
     enum class WriteStage { HalfWritten, Synced, BackupLinked, Replaced };
     using FaultHook = std::function<void(WriteStage)>;
@@ -42,6 +47,8 @@ private:
     std::string backup_;
     std::map<std::string, int32_t, std::less<>> values_;
     bool last_write_ok_ = true;
+    Trace* trace_ = nullptr;
+    void trace_change(std::string_view key, const int32_t* value) const;
 };
 
 }  // namespace ld

@@ -104,6 +104,13 @@ void Interface::scene_unloaded() {
     index_.clear();
     graphics_.clear();
     laid_canvases_.clear();
+    arrangers_.clear();
+    buttons_.clear();
+    shown_texts_.clear();
+    shown_images_.clear();
+    other_graphics_.clear();
+    modal_start_ = 0;
+    modal_shown_ = false;
     walked_hierarchy_ = 0;
     redraw_next_ = true;
     captures_.clear();
@@ -144,7 +151,7 @@ void Interface::layout() {
         for (CanvasState& lc : laid_canvases_) {
             lc.canvas->fit(w, h, safe);
             if (lc.canvas->screen_rect() != lc.rect || lc.canvas->scale() != lc.scale ||
-                lc.canvas->sort_order != lc.sort_order)
+                lc.canvas->sort_order != lc.sort_order || lc.canvas->modal != lc.modal)
                 current = false;
         }
     if (!current) {
@@ -192,11 +199,17 @@ void Interface::rebuild() {
     const float w = static_cast<float>(screen.width()), h = static_cast<float>(screen.height());
     Rect safe{{screen.safe_left, screen.safe_bottom}, {w - screen.safe_right, h - screen.safe_top}};
     if (safe.width() <= 0.0f || safe.height() <= 0.0f) safe = Rect{{0.0f, 0.0f}, {w, h}};
+    modal_start_ = 0;
+    modal_shown_ = false;
     std::vector<Canvas*> order;
     root_canvases(canvases_, order);
     for (Canvas* c : order) {
         c->fit(w, h, safe);
-        laid_canvases_.push_back(CanvasState{c, c->screen_rect(), c->scale(), c->sort_order});
+        if (c->modal) {
+            modal_start_ = nodes_.size();
+            modal_shown_ = true;
+        }
+        laid_canvases_.push_back(CanvasState{c, c->screen_rect(), c->scale(), c->sort_order, c->modal});
         walk(c->object(), -1, laid_canvases_.size() - 1, true);
     }
     walked_hierarchy_ = world().hierarchy_version();
@@ -307,12 +320,14 @@ bool Interface::blocks(const Node& n) const {
 }
 
 const Interface::Node* Interface::hit(Vec2 p) const {
-    for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
-        if (!it->handler && !blocks(*it)) continue;
-        const Rect area = it->handler ? it->handler->hit_rect(it->rect, it->scale) : it->rect;
-        if (area.contains(p)) return &*it;
+    for (size_t i = nodes_.size(); i-- > modal_start_;) {
+        const Node& n = nodes_[i];
+        if (!n.handler && !blocks(n)) continue;
+        const Rect area = n.handler ? n.handler->hit_rect(n.rect, n.scale) : n.rect;
+        if (area.contains(p)) return &n;
     }
-    return nullptr;
+    // A modal canvas keeps the touch from everything under it.
+    return modal_shown_ ? &nodes_[modal_start_] : nullptr;
 }
 
 Object* Interface::widget_at(Vec2 p) const {
@@ -410,8 +425,8 @@ void Interface::handle_keys() {
         const char* via = k.device == DeviceInput::Device::Gamepad ? "pad" : "key";
         const std::string source = std::string(via) + ":" + k.key;
         if (k.down) {
-            for (const Node& n : nodes_) {
-                Button* b = n.button;
+            for (size_t i = modal_start_; i < nodes_.size(); ++i) {
+                Button* b = nodes_[i].button;
                 if (!b || !b->interactable || b->desktop_key() != k.key) continue;
                 b->begin_press(source, via);
                 key_holds_.push_back(KeyHold{k.key, source, Ref<Component>(b)});
@@ -471,9 +486,10 @@ bool Interface::drawing_is_current() const {
 }
 
 std::vector<std::string> Interface::touch_target_problems() const {
+    // Buttons under a shown modal canvas cannot be touched, so they crowd nothing.
     std::vector<const Node*> shown;
-    for (const Node& n : nodes_)
-        if (n.button) shown.push_back(&n);
+    for (size_t i = modal_start_; i < nodes_.size(); ++i)
+        if (nodes_[i].button) shown.push_back(&nodes_[i]);
     std::vector<std::string> problems;
     auto dp = [](float v) { return std::to_string(static_cast<int>(std::lround(v))); };
     for (size_t i = 0; i < shown.size(); ++i) {
@@ -511,6 +527,15 @@ void Interface::draw_key_label(const Node& n, std::string_view label) {
     Text::draw_glyphs(ctx, *font, glyphs, Vec2(0.0f), Color{1.0f, 0.95f, 0.7f, 1.0f});
 }
 
+std::string_view Interface::key_label(const Button& button) const {
+    // Key labels only once a keyboard or a pad is in use: on a phone they would be clutter.
+    const DeviceInput* devices = world().find_service<DeviceInput>();
+    const DeviceInput::Device device = devices ? devices->last_device() : DeviceInput::Device::Touch;
+    if (device == DeviceInput::Device::Touch) return {};
+    const std::string_view key = button.desktop_key();
+    return device == DeviceInput::Device::Gamepad ? action_keys::pad_button_for_key(key) : key;
+}
+
 void Interface::draw() {
     OverlayLayer& overlay = this->overlay();
     overlay.clear();
@@ -523,12 +548,7 @@ void Interface::draw() {
         Graphic::DrawContext ctx{overlay, n.scale, tint, frame};
         ctx.atlas_full = &atlas_full;
         for (uint32_t k = n.graphics_begin; k < n.graphics_end; ++k) graphics_[k]->draw(ctx, n.rect);
-        // Key labels only once a keyboard or a pad is in use: on a phone they would be clutter.
-        if (n.button && device != DeviceInput::Device::Touch) {
-            const std::string_view key = n.button->desktop_key();
-            draw_key_label(
-                n, device == DeviceInput::Device::Gamepad ? action_keys::pad_button_for_key(key) : key);
-        }
+        if (n.button) draw_key_label(n, key_label(*n.button));
     }
     changed_since_draw_ = false;
     // Glyphs that did not fit this frame are drawn in the next, when the atlas starts over.

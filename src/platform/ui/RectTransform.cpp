@@ -1,8 +1,8 @@
 #include "platform/ui/RectTransform.h"
 
 #include "platform/core/Object.h"
+#include "platform/core/Registry.h"
 #include "platform/core/World.h"
-#include "platform/io/Registry.h"
 #include "platform/ui/Interface.h"
 
 namespace ld {
