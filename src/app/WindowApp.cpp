@@ -34,6 +34,7 @@ void set_icon(SDL_Window* window, World& world) {
         log_warn("window: the icon cannot be read: ", error);
         return;
     }
+    icon->ready();
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon->pixels.data()),
                                                         icon->width, icon->height, 32,
                                                         icon->width * 4, SDL_PIXELFORMAT_RGBA32);
