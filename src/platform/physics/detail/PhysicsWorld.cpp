@@ -87,10 +87,12 @@ PhysicsWorld::PhysicsWorld(World& world, Physics& service) : world_(world), serv
     filter_ = std::make_unique<Filter>();
     filter_->world = this;
     dynamics_->getPairCache()->setOverlapFilterCallback(filter_.get());
+    joints_ = std::make_unique<Joints>(*this, *dynamics_);
     set_gravity(service.gravity());
 }
 
 PhysicsWorld::~PhysicsWorld() {
+    joints_.reset();
     for (auto& c : colliders_) {
         if (c->object && !c->leaf) detach(*c->object);
         c->collider->entry_ = nullptr;
@@ -213,6 +215,7 @@ void PhysicsWorld::remove_body(Rigidbody& rb) {
     BodyEntry* b = rb.entry_;
     if (!b) return;
     if (b->in_world) wake_around(*b->body);
+    if (b->body && joints_) joints_->body_removed(b->body.get());
     remove_from_world(*b);
     // Its colliders, and the triggers that moved with it, stand on their own or join a body
     // further up.
@@ -583,6 +586,17 @@ void PhysicsWorld::sync_fields(BodyEntry& b) {
         body.setAngularFactor(b.freeze_rotation ? 0.0f : 1.0f);
         if (b.freeze_rotation) body.setAngularVelocity(btVector3(0, 0, 0));
     }
+    if (rb.friction != b.friction || rb.rolling_friction != b.rolling_friction) {
+        b.friction = rb.friction;
+        b.rolling_friction = rb.rolling_friction;
+        body.setFriction(std::max(b.friction, 0.0f));
+        body.setRollingFriction(std::max(b.rolling_friction, 0.0f));
+    }
+    if (rb.sleep_velocity != b.sleep_velocity || rb.sleep_angular_velocity != b.sleep_angular_velocity) {
+        b.sleep_velocity = rb.sleep_velocity;
+        b.sleep_angular_velocity = rb.sleep_angular_velocity;
+        body.setSleepingThresholds(std::max(b.sleep_velocity, 0.0f), std::max(b.sleep_angular_velocity, 0.0f));
+    }
     if (rb.collision_detection != b.detection) {
         b.detection = rb.collision_detection;
         const bool ccd = b.detection == CollisionDetection::Continuous;
@@ -604,6 +618,7 @@ void PhysicsWorld::rebuild_body(BodyEntry& b) {
         ang = to_bt(rb.angular_velocity_);
     }
     remove_from_world(b);
+    ++b.builds;
     b.dirty = false;
     b.depth = depth_of(o);
 
@@ -690,6 +705,13 @@ void PhysicsWorld::rebuild_body(BodyEntry& b) {
                                 : body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
     b.freeze_rotation = rb.freeze_rotation;
     body.setAngularFactor(b.freeze_rotation ? 0.0f : 1.0f);
+    b.friction = rb.friction;
+    b.rolling_friction = rb.rolling_friction;
+    body.setFriction(std::max(b.friction, 0.0f));
+    body.setRollingFriction(std::max(b.rolling_friction, 0.0f));
+    b.sleep_velocity = rb.sleep_velocity;
+    b.sleep_angular_velocity = rb.sleep_angular_velocity;
+    body.setSleepingThresholds(std::max(b.sleep_velocity, 0.0f), std::max(b.sleep_angular_velocity, 0.0f));
     b.detection = rb.collision_detection;
     const bool ccd = b.detection == CollisionDetection::Continuous;
     body.setCcdSweptSphereRadius(ccd ? 0.4f * b.min_extent : 0.0f);
@@ -835,6 +857,12 @@ void PhysicsWorld::unpark(BodyEntry& b) {
     body.setDeactivationTime(0.0f);
     list_awake(b);
     freeze_pairs(b, false);
+    // What a joint ties to it wakes too: a link to a body at rest would hold it as if nailed.
+    if (!joints_) return;
+    std::vector<const btRigidBody*> linked;
+    joints_->linked_to(&body, linked);
+    for (const btRigidBody* other : linked)
+        if (auto* e = static_cast<BodyEntry*>(other->getUserPointer())) unpark(*e);
 }
 
 void PhysicsWorld::wake(BodyEntry& b) {
@@ -952,6 +980,7 @@ void PhysicsWorld::step(float dt) {
     ++steps_;
     poll_fields();
     flush();
+    joints_->before_step();
     if (!pending_.empty()) {
         std::vector<BodyEntry*> pending;
         pending.swap(pending_);
