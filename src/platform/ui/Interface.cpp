@@ -99,7 +99,7 @@ const Font* Interface::default_font() {
     return default_font_.get();
 }
 
-void Interface::scene_unloaded() {
+void Interface::forget_layout() {
     nodes_.clear();
     index_.clear();
     graphics_.clear();
@@ -111,6 +111,16 @@ void Interface::scene_unloaded() {
     other_graphics_.clear();
     modal_start_ = 0;
     modal_shown_ = false;
+}
+
+Rect Interface::safe_area() const {
+    const float w = static_cast<float>(screen_.width()), h = static_cast<float>(screen_.height());
+    const Rect safe{{screen_.safe_left, screen_.safe_bottom}, {w - screen_.safe_right, h - screen_.safe_top}};
+    return safe.width() <= 0.0f || safe.height() <= 0.0f ? Rect{{0.0f, 0.0f}, {w, h}} : safe;
+}
+
+void Interface::scene_unloaded() {
+    forget_layout();
     walked_hierarchy_ = 0;
     redraw_next_ = true;
     captures_.clear();
@@ -140,8 +150,7 @@ void root_canvases(const std::vector<Canvas*>& canvases, std::vector<Canvas*>& o
 void Interface::layout() {
     const Screen& screen = screen_;
     const float w = static_cast<float>(screen.width()), h = static_cast<float>(screen.height());
-    Rect safe{{screen.safe_left, screen.safe_bottom}, {w - screen.safe_right, h - screen.safe_top}};
-    if (safe.width() <= 0.0f || safe.height() <= 0.0f) safe = Rect{{0.0f, 0.0f}, {w, h}};
+    const Rect safe = safe_area();
 
     // The tree of widgets stands as it was walked unless something was shown, hidden, added or
     // removed, the screen changed or a canvas fits it differently.
@@ -185,22 +194,11 @@ void Interface::layout() {
 }
 
 void Interface::rebuild() {
-    nodes_.clear();
-    index_.clear();
-    graphics_.clear();
-    laid_canvases_.clear();
-    arrangers_.clear();
-    buttons_.clear();
-    shown_texts_.clear();
-    shown_images_.clear();
-    other_graphics_.clear();
+    forget_layout();
     local_watch_ = world().begin_local_watch();
     const Screen& screen = screen_;
     const float w = static_cast<float>(screen.width()), h = static_cast<float>(screen.height());
-    Rect safe{{screen.safe_left, screen.safe_bottom}, {w - screen.safe_right, h - screen.safe_top}};
-    if (safe.width() <= 0.0f || safe.height() <= 0.0f) safe = Rect{{0.0f, 0.0f}, {w, h}};
-    modal_start_ = 0;
-    modal_shown_ = false;
+    const Rect safe = safe_area();
     std::vector<Canvas*> order;
     root_canvases(canvases_, order);
     for (Canvas* c : order) {

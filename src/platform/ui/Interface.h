@@ -134,6 +134,8 @@ private:
         Ref<Component> button;
     };
     void rebuild();
+    void forget_layout();
+    Rect safe_area() const;
     void walk(Object& object, int parent, size_t canvas, bool root);
     void place(Node& node, const Rect& parent);
     Placement placement_of(const Node& node) const;
