@@ -149,7 +149,6 @@ void root_canvases(const std::vector<Canvas*>& canvases, std::vector<Canvas*>& o
 
 void Interface::layout() {
     const Screen& screen = screen_;
-    const float w = static_cast<float>(screen.width()), h = static_cast<float>(screen.height());
     const Rect safe = safe_area();
 
     // The tree of widgets stands as it was walked unless something was shown, hidden, added or
@@ -157,12 +156,8 @@ void Interface::layout() {
     bool current = walked_hierarchy_ == world().hierarchy_version() && walked_width_ == screen.width() &&
                    walked_height_ == screen.height() && walked_safe_ == safe;
     if (current)
-        for (CanvasState& lc : laid_canvases_) {
-            lc.canvas->fit(w, h, safe);
-            if (lc.canvas->screen_rect() != lc.rect || lc.canvas->scale() != lc.scale ||
-                lc.canvas->sort_order != lc.sort_order || lc.canvas->modal != lc.modal)
-                current = false;
-        }
+        for (const CanvasState& lc : laid_canvases_)
+            if (!lc.same_as(*lc.canvas)) current = false;
     if (!current) {
         rebuild();
         return;
@@ -207,7 +202,8 @@ void Interface::rebuild() {
             modal_start_ = nodes_.size();
             modal_shown_ = true;
         }
-        laid_canvases_.push_back(CanvasState{c, c->screen_rect(), c->scale(), c->sort_order, c->modal});
+        laid_canvases_.push_back(CanvasState{c, c->reference_resolution, static_cast<int>(c->scale_mode), c->match,
+                                             c->scale_factor, c->use_safe_area, c->sort_order, c->modal});
         walk(c->object(), -1, laid_canvases_.size() - 1, true);
     }
     walked_hierarchy_ = world().hierarchy_version();
@@ -217,6 +213,12 @@ void Interface::rebuild() {
     walked_height_ = screen.height();
     walked_safe_ = safe;
     changed_since_draw_ = true;
+}
+
+bool Interface::CanvasState::same_as(const Canvas& c) const {
+    return c.reference_resolution == reference && static_cast<int>(c.scale_mode) == scale_mode &&
+           c.match == match && c.scale_factor == scale_factor && c.use_safe_area == use_safe_area &&
+           c.sort_order == sort_order && c.modal == modal;
 }
 
 Interface::Placement Interface::placement_of(const Node& n) const {
@@ -250,7 +252,7 @@ void Interface::walk(Object& o, int parent, size_t canvas, bool root) {
     n.object = &o;
     n.parent = root ? -1 : parent;
     n.canvas = canvas;
-    n.scale = laid_canvases_[canvas].scale;
+    n.scale = laid_canvases_[canvas].canvas->scale();
     n.graphics_begin = static_cast<uint32_t>(graphics_.size());
     bool button_seen = false;
     for (const auto& c : o.components()) {
@@ -282,7 +284,7 @@ void Interface::walk(Object& o, int parent, size_t canvas, bool root) {
     }
     n.graphics_end = static_cast<uint32_t>(graphics_.size());
     n.placed = placement_of(n);
-    place(n, root ? laid_canvases_[canvas].rect : nodes_[static_cast<size_t>(parent)].rect);
+    place(n, root ? laid_canvases_[canvas].canvas->screen_rect() : nodes_[static_cast<size_t>(parent)].rect);
     // Widgets that move their own parts do so before the parts are placed.
     if (n.slider && n.slider->enabled()) n.slider->arrange();
     if (n.joystick && n.joystick->enabled()) n.joystick->arrange();
@@ -457,10 +459,19 @@ void Interface::late_frame() {
     // Objects made since the last look (templates) may bring hidden texts of their own.
     if (const auto& objects = world().objects(); !objects.empty() && objects.back()->serial() > objects_seen_)
         watch_all();
-    std::erase_if(texts_, [](const Ref<Text>& t) { return !t; });
-    std::erase_if(sliders_, [](const Ref<Slider>& s) { return !s; });
-    for (const Ref<Text>& t : texts_) t->report_change();
-    for (const Ref<Slider>& s : sliders_) s->report_change();
+    // Changed texts and sliders are traced; the gone are dropped, in one pass.
+    std::erase_if(texts_, [](const Ref<Text>& r) {
+        Text* t = r.get();
+        if (!t) return true;
+        if (t->text.size() != t->traced_.size() || t->text != t->traced_) t->report_change();
+        return false;
+    });
+    std::erase_if(sliders_, [](const Ref<Slider>& r) {
+        Slider* s = r.get();
+        if (!s) return true;
+        if (s->value != s->traced_) s->report_change();
+        return false;
+    });
     if (changed_since_draw_)
         for (const std::string& problem : touch_target_problems())
             log_warn_once("touch-target:" + problem, "scene \"", world().scenes().active_name(), "\": ", problem);

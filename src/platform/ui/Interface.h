@@ -117,12 +117,16 @@ private:
         Placement placed;
         Color tint_drawn;
     };
+    // A canvas as it was laid out: what its fit was made from.
     struct CanvasState {
         Canvas* canvas = nullptr;
-        Rect rect;
-        float scale = 1.0f;
+        Vec2 reference{0.0f};
+        int scale_mode = 0;
+        float match = 0.0f, scale_factor = 0.0f;
+        bool use_safe_area = false;
         int sort_order = 0;
         bool modal = false;
+        bool same_as(const Canvas& c) const;
     };
     struct Capture {
         int pointer = 0;
