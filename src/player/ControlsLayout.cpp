@@ -99,6 +99,12 @@ void ControlsLayout::apply() {
             rt->size = Vec2(p->size, p->size * aspect);
         }
     }
+    // Written field by field above: the interface lays the controls out again.
+    for (const Authored& a : authored_)
+        if (RectTransform* rt = a.rect.get()) {
+            rt->mark_changed();
+            break;
+        }
 }
 
 Rect ControlsLayout::cell_rect(const Cell& cell, Vec2 area) const {

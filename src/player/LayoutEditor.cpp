@@ -120,8 +120,8 @@ void LayoutEditor::place(Ghost& g) {
     g.rect = Rect{lo, lo + size};
     if (Object* o = g.object.get())
         if (auto* rt = o->get_component<RectTransform>()) {
-            rt->anchored_position = g.rect.min;
-            rt->size = g.rect.size();
+            rt->set_anchored_position(g.rect.min);
+            rt->set_size(g.rect.size());
         }
 }
 

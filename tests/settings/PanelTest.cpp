@@ -8,6 +8,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "player/ControlsLayout.h"
 #include "player/PlayerScene.h"
 
 namespace ld::test {
@@ -154,7 +155,10 @@ TEST(SettingsPanel, OverTheGameEveryPanelFitsTouch) {
         EXPECT_TRUE(r->inside(s.h.get<Canvas>("Player/Controls")->screen_rect(), 0.5f)) << g->path();
         ++ghosts;
     }
-    EXPECT_EQ(ghosts, 11) << "one stand-in for each place of the controls";
+    int places = 0;
+    for (const ControlsLayout::Cell& c : s.h.get<ControlsLayout>("Player/Controls")->cells()) places += c.movable;
+    EXPECT_GE(places, 11);
+    EXPECT_EQ(ghosts, places) << "one stand-in for each place of the controls";
 }
 
 }  // namespace
