@@ -9,15 +9,10 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Interface.h"
 #include "platform/ui/Text.h"
+#include "support/Phone.h"
 
 namespace ld::test {
 namespace {
-
-struct Phone {
-    const char* name;
-    int w, h;
-    float left, right, top, bottom;  // the safe area's insets
-};
 
 // What the player sees of the menu in each of its states, on the screens the game is played on:
 // every control shown is at least 48 dp with 8 dp to the next, inside the safe area, and every
@@ -51,18 +46,13 @@ TEST(MenuLayout, EveryPanelFitsTouchAndReadsOnEveryScreen) {
         for (const auto& s : states) {
             const std::string what = std::string(p.name) + ", " + s.name;
             Menu m;
-            Screen& screen = m.h.world().service<Screen>();
-            screen.set_size(p.w, p.h);
-            screen.safe_left = p.left;
-            screen.safe_right = p.right;
-            screen.safe_top = p.top;
-            screen.safe_bottom = p.bottom;
+            p.put_on(m.h.world().service<Screen>());
             for (const auto& call : s.calls)
                 ASSERT_TRUE(call_operation(m.h.world(), call[0], call[1], call.size() > 2 ? call[2] : ""));
             m.h.run_for(0.5, Menu::kDt);
             Interface& ui = m.h.world().service<Interface>();
             for (const std::string& problem : ui.touch_target_problems()) ADD_FAILURE() << what << ": " << problem;
-            const Rect safe{{p.left, p.bottom}, {p.w - p.right, p.h - p.top}};
+            const Rect safe = p.safe_area();
             int buttons = 0;
             for (const auto& o : m.h.world().objects()) {
                 const auto rect = ui.rect_of(*o);

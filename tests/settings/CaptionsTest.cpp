@@ -13,6 +13,7 @@
 #include "platform/ui/Interface.h"
 #include "platform/ui/Text.h"
 #include "support/Harness.h"
+#include "support/Phone.h"
 
 namespace ld::test {
 namespace {
@@ -109,17 +110,12 @@ TEST(Captions, LastWhileTheSoundPlaysAndALittleAfterShareALineAndStayOffWhenOff)
 
 // The captions sit low, the info line higher: three captions never cover it on any screen.
 TEST(Captions, NeverCoverTheInfoLine) {
-    const struct {
-        const char* name;
-        int w, h;
-        float bottom;
-    } screens[] = {{"800 x 500", 800, 500, 0}, {"19.5:9", 2340, 1080, 63}, {"4:3", 2048, 1536, 0}};
+    const Phone screens[] = {
+        {"800 x 500", 800, 500, 0, 0, 0, 0}, {"19.5:9", 2340, 1080, 132, 0, 0, 63}, {"4:3", 2048, 1536, 0, 0, 0, 0}};
     for (const auto& p : screens) {
         SCOPED_TRACE(p.name);
         Harness h;
-        Screen& screen = h.world().service<Screen>();
-        screen.set_size(p.w, p.h);
-        screen.safe_bottom = p.bottom;
+        p.put_on(h.world().service<Screen>());
         ASSERT_TRUE(h.load_scene("devices"));
         h.step();
         h.find("GameUI/InfoLine")->set_active(true);

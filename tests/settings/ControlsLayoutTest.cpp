@@ -13,15 +13,10 @@
 #include "player/ControlsLayout.h"
 #include "player/LayoutEditor.h"
 #include "player/PlayerScene.h"
+#include "support/Phone.h"
 
 namespace ld::test {
 namespace {
-
-struct Phone {
-    const char* name;
-    int w, h;
-    float left, right, top, bottom;  // the safe area's insets
-};
 
 // Every button of the controls shown at once, as the player's look and the devices would show
 // them one by one (nothing hides them again here).
@@ -45,12 +40,7 @@ TEST(ControlsLayout, LeftHandedMirrorsEveryButtonAndNoneOverlapsOrLeavesTheSafeA
     for (const Phone& p : phones) {
         SCOPED_TRACE(p.name);
         PlayerScene s;
-        Screen& screen = s.h.world().service<Screen>();
-        screen.set_size(p.w, p.h);
-        screen.safe_left = p.left;
-        screen.safe_right = p.right;
-        screen.safe_top = p.top;
-        screen.safe_bottom = p.bottom;
+        p.put_on(s.h.world().service<Screen>());
         const std::map<std::string, Rect> right = every_button(s);
         const Rect joystick_right = *s.h.world().service<Interface>().rect_of(*s.h.find("Player/Controls/Joystick"));
         s.h.world().service<Settings>().set(Settings::Id::LeftHanded, 1.0f);

@@ -10,6 +10,7 @@
 #include "platform/ui/Text.h"
 #include "player/ControlsLayout.h"
 #include "player/PlayerScene.h"
+#include "support/Phone.h"
 
 namespace ld::test {
 namespace {
@@ -121,12 +122,10 @@ TEST(SettingsPanel, FromThePausePanelChangesApplyAtOnce) {
 // settings page and the button editor keep every control 48 dp, 8 dp apart and in the safe area.
 TEST(SettingsPanel, OverTheGameEveryPanelFitsTouch) {
     PlayerScene s;
-    Screen& screen = s.h.world().service<Screen>();
-    screen.set_size(2340, 1080);
-    screen.safe_left = 132;
-    screen.safe_bottom = 63;
+    const Phone phone{"19.5:9 with a notch", 2340, 1080, 132, 0, 0, 63};
+    phone.put_on(s.h.world().service<Screen>());
     s.h.step();
-    const Rect safe{{132, 63}, {2340, 1080}};
+    const Rect safe = phone.safe_area();
     Touch t(s.h);
     const Interface& ui = s.h.world().service<Interface>();
     auto check = [&](const char* what) {
