@@ -97,13 +97,19 @@ void Settings::apply_platform() {
 
 void Settings::set(Id id, float value, bool keep_it) {
     const float v = settle(id, value);
+    const bool first = !set_[static_cast<size_t>(id)];
+    set_[static_cast<size_t>(id)] = true;
     float& slot = values_[static_cast<size_t>(id)];
-    if (slot != v) {
+    if (slot != v || first) {
         slot = v;
         ++revision_;
         apply_platform();
     }
     if (keep_it) keep(id);
+}
+
+bool Settings::chosen(Id id) const {
+    return set_[static_cast<size_t>(id)] || world().store().has_key(key(id));
 }
 
 void Settings::keep(Id id) {

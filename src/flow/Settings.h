@@ -60,6 +60,8 @@ public:
     // too unless `keep` is false (a slider still under the finger); keep() then writes it.
     void set(Id id, float value, bool keep = true);
     void keep(Id id);
+    // Whether the player ever chose this setting: set in this run, or kept from an earlier one.
+    bool chosen(Id id) const;
     // The value `value` becomes when set.
     static float settle(Id id, float value);
     // Moves on with every change, kept or not.
@@ -100,6 +102,7 @@ private:
     static std::string key(Id id);
 
     std::array<float, kCount> values_{};
+    std::array<bool, kCount> set_{};
     uint64_t revision_ = 1;
 };
 

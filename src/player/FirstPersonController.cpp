@@ -57,8 +57,10 @@ void FirstPersonController::start() {
     m_AudioSource = Ref<AudioSource>(get_component<AudioSource>());
     m_Camera = Ref<Camera>(Camera::main(world()));
     settings_ = &world().service<Settings>();
-    // The chosen field of view is the one the run's kick widens from and returns to.
-    if (Camera* cam = m_Camera.get()) cam->field_of_view = settings_->field_of_view();
+    // The chosen field of view is the one the run's kick widens from and returns to; until the
+    // player chooses one the camera keeps the scene's.
+    if (Camera* cam = m_Camera.get(); cam && settings_->chosen(Settings::Id::FieldOfView))
+        cam->field_of_view = settings_->field_of_view();
     if (Camera* cam = m_Camera.get()) {
         m_OriginalCameraPosition = cam->object().local_position();
         m_FovKick.setup(*cam);
@@ -77,7 +79,7 @@ void FirstPersonController::start() {
 
 void FirstPersonController::ApplySettings() {
     settings_seen_ = settings_->revision();
-    if (m_Camera && m_FovKick.rest_fov() != settings_->field_of_view())
+    if (m_Camera && settings_->chosen(Settings::Id::FieldOfView) && m_FovKick.rest_fov() != settings_->field_of_view())
         m_FovKick.set_rest_fov(settings_->field_of_view());
     // The slider is the setting's face: it shows the stored value, unless a finger is moving it.
     if (Slider* slider = m_MouseLook.sensivitySlider.get(); slider && !slider->dragging())

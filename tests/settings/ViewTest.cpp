@@ -27,6 +27,24 @@ TEST(ViewSettings, TheFieldOfViewIsTheOneARunWidensFromAndReturnsTo) {
     EXPECT_FLOAT_EQ(camera->field_of_view, 80.0f);
 }
 
+// Until the player chooses a field of view, the camera keeps the one its scene gives it.
+TEST(ViewSettings, AnUnchosenFieldOfViewIsTheScenes) {
+    Harness h;
+    std::string scene = player_scene("");
+    const std::string player = R"({"name": "Player", "template": "player", "position": [0, 0.95, 0]})";
+    scene.replace(scene.find(player), player.size(),
+                  R"({"name": "Player", "template": "player", "position": [0, 0.95, 0], "children": [
+                      {"name": "Camera", "components": [{"type": "Camera", "fieldOfView": 70}]}]})");
+    ASSERT_TRUE(h.load_scene_text(scene, "wide.json"));
+    h.step(3);
+    h.world().service<Settings>().set(Settings::Id::Volume, 0.5f);  // another setting changes
+    h.step();
+    EXPECT_FLOAT_EQ(h.get<Camera>("Player/Camera")->field_of_view, 70.0f);
+    h.world().service<Settings>().set(Settings::Id::FieldOfView, 60.0f);
+    h.step();
+    EXPECT_FLOAT_EQ(h.get<Camera>("Player/Camera")->field_of_view, 60.0f) << "chosen, even as the usual value";
+}
+
 // Without head bob the view is steady while walking; crouching still lowers it.
 TEST(ViewSettings, HeadBobOffHoldsTheViewSteadyWhileWalking) {
     for (const bool bob : {true, false}) {
