@@ -748,7 +748,7 @@ void PhysicsWorld::dispatch(const std::map<uint64_t, PairState>& current) {
     Trace& trace = world_.trace();
     const bool tracing = service_.trace_contacts() && trace.on();
     // Each side is told only while both are still there and still collide.
-    auto live = [this](const Ref<Collider>& r, uint32_t id) {
+    auto live = [](const Ref<Collider>& r, uint32_t id) {
         Collider* c = r.get();
         return c && c->physics_entry() && c->physics_entry()->id == id && c->active_and_enabled() &&
                !c->object().destroy_pending();
