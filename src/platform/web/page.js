@@ -10,7 +10,7 @@
 Module.lastday = (function (page) {
   const kKeep = 20000;
   const kStoreFolder = '/libsdl';  // where SDL puts the user's data folder in a browser
-  const persistent = typeof indexedDB !== 'undefined' && typeof IDBFS !== 'undefined';
+  let persistent = false;  // known before the game starts (IDBFS is defined after this file)
 
   page.trace = [];
   page.attached = false;
@@ -67,6 +67,7 @@ Module.lastday = (function (page) {
 
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
+    persistent = typeof indexedDB !== 'undefined' && typeof IDBFS !== 'undefined';
     if (!persistent) return;
     FS.mkdir(kStoreFolder);
     FS.mount(IDBFS, {}, kStoreFolder);
