@@ -70,24 +70,30 @@ export async function phone() {
   return { browser, page, cdp };
 }
 
-// One finger: down, moved along `points` a frame apart, and up.
-export async function drag(page, cdp, points, { hold = 0, id = 1 } = {}) {
-  const touch = (type, p) => cdp.send('Input.dispatchTouchEvent', {
+// One finger on the screen, moved by the DevTools protocol's touch events.
+export function finger(cdp, id = 1) {
+  const send = (type, p) => cdp.send('Input.dispatchTouchEvent', {
     type, touchPoints: type === 'touchEnd' ? [] : [{ x: p[0], y: p[1], id }],
   });
-  await touch('touchStart', points[0]);
-  await frames(page, 2);
+  return { down: (p) => send('touchStart', p), move: (p) => send('touchMove', p), up: () => send('touchEnd') };
+}
+
+// Down, moved along `points` a frame apart, held `hold` ms at the end, and up.
+export async function drag(page, cdp, points, { hold = 0 } = {}) {
+  const f = finger(cdp);
+  await f.down(points[0]);
+  await frames(page, 1);
   for (const p of points.slice(1)) {
-    await touch('touchMove', p);
+    await f.move(p);
     await frames(page, 1);
   }
   if (hold) await page.waitForTimeout(hold);
-  await touch('touchEnd');
-  await frames(page, 2);
+  await f.up();
+  await frames(page, 1);
 }
 
 // Points from `a` to `b` at most `step` pixels apart.
-export function line(a, b, step = 12) {
+export function line(a, b, step = 60) {
   const n = Math.max(1, Math.ceil(Math.hypot(b[0] - a[0], b[1] - a[1]) / step));
   return Array.from({ length: n + 1 }, (_, i) => [a[0] + (b[0] - a[0]) * i / n, a[1] + (b[1] - a[1]) * i / n]);
 }

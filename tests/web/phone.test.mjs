@@ -6,7 +6,7 @@
 //   node --test tests/web/        (after scripts/web.sh; scripts/web.sh test runs it)
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { drag, frames, line, phone, picture, save, serve, site } from './phone.mjs';
+import { drag, finger, frames, line, phone, picture, save, serve, site } from './phone.mjs';
 
 // The menu's Play button; the game scene follows it.
 const kPlay = 'Menu/Canvas/Front/Play';
@@ -103,17 +103,17 @@ test('dragging the look pad turns the view, across and up and down', async () =>
   assert.ok(touches.includes('began') && touches.includes('ended'), touches.join(' '));
 });
 
-async function aimAt(target, { pitch = true, tolerance = 1.5 } = {}) {
-  for (let i = 0; i < 12; i++) {
+// Turns the view to `target` with drags of the look pad, by the rates the look test measured.
+async function aimAt(target, { pitch = true, tolerance = 2 } = {}) {
+  for (let i = 0; i < 6; i++) {
     const cam = await object(kCamera);
-    const to = target.map((v, k) => v - cam.position[k]);
-    const [wantYaw, wantPitch] = yawPitch(to);
+    const [wantYaw, wantPitch] = yawPitch(target.map((v, k) => v - cam.position[k]));
     const [yaw, tilt] = yawPitch(cam.forward);
-    const dx = angle(wantYaw - yaw) / look.yaw;
-    const dy = pitch ? (wantPitch - tilt) / look.pitch : 0;
-    if (Math.abs(angle(wantYaw - yaw)) < tolerance && (!pitch || Math.abs(wantPitch - tilt) < tolerance)) return;
-    const cx = Math.max(-120, Math.min(120, dx)), cy = Math.max(-40, Math.min(40, dy));
-    await drag(page, cdp, line([490, 110], [490 + cx, 110 + cy], 8));
+    const eYaw = angle(wantYaw - yaw), ePitch = pitch ? wantPitch - tilt : 0;
+    if (Math.abs(eYaw) < tolerance && Math.abs(ePitch) < tolerance) return;
+    const dx = Math.max(-240, Math.min(240, eYaw / look.yaw));
+    const dy = Math.max(-60, Math.min(60, ePitch / look.pitch));
+    await drag(page, cdp, line([480, 110], [480 + dx, 110 + dy]));
   }
 }
 
@@ -121,7 +121,7 @@ const flat = (a, b) => Math.hypot(a[0] - b[0], a[2] - b[2]);
 
 test('holding the joystick walks the player forward', async () => {
   const start = (await object('Player')).position;
-  await drag(page, cdp, line([150, 300], [150, 235]), { hold: 1500 });
+  await drag(page, cdp, line([150, 300], [150, 240]), { hold: 1500 });
   const end = (await object('Player')).position;
   assert.ok(flat(start, end) > 0.3, `walked ${flat(start, end).toFixed(2)} m`);
   await screenshot('walked.png');
@@ -136,13 +136,22 @@ test('looking at an item shows the hand button, and tapping it takes the item', 
   }
   assert.ok(found.length, 'no item in the scene');
   const item = found.sort((a, b) => a.d - b.d)[0];
-  // Walk up to it, facing it, until near or blocked (a table's edge).
-  for (let step = 0; step < 8 && flat((await object('Player')).position, item.at) > 1.2; step++) {
-    await aimAt(item.at, { pitch: false, tolerance: 4 });
-    const was = (await object('Player')).position;
-    await drag(page, cdp, line([150, 300], [150, 250]), { hold: 400 });
-    if (flat((await object('Player')).position, was) < 0.05) break;
+  // Walk up to it, facing it, until near or blocked (by a table's edge, say).
+  await aimAt(item.at, { pitch: false, tolerance: 3 });
+  const stick = finger(cdp, 2);
+  await stick.down([150, 300]);
+  await frames(page, 1);
+  await stick.move([150, 250]);
+  let was = (await object('Player')).position;
+  for (let i = 0, still = 0; i < 40 && still < 3; i++) {
+    await frames(page, 2);
+    const now = (await object('Player')).position;
+    if (flat(now, item.at) < 1.1) break;
+    still = flat(now, was) < 0.02 ? still + 1 : 0;
+    was = now;
   }
+  await stick.up();
+  await frames(page, 2);
   await aimAt(item.at);
   await page.waitForFunction((p) => Module.lastday.widget(p).shown, kTake, { timeout: 10000 });
   const shot = await screenshot('item-in-view.png');
