@@ -70,7 +70,7 @@ test('the page loads the game, draws its first scene and reports its frame time'
     `${median(f.map((x) => x.work)).toFixed(1)} ms of it in the game, over ${f.length} frames`);
 });
 
-test('the first touch asks for the whole screen, and Play starts the game', async () => {
+test('the first touch asks for the whole screen and wakes the sound, and Play starts the game', async () => {
   const first = await scenes();
   const play = await lastday((p) => Module.lastday.widget(p), kPlay);
   if (play.shown) {
@@ -83,6 +83,7 @@ test('the first touch asks for the whole screen, and Play starts the game', asyn
   }
   await frames(page, 5);
   assert.equal(await page.evaluate(() => document.fullscreenElement === document.documentElement), true);
+  assert.equal(await lastday(() => Module.lastday.sound()), 'running');
   assert.ok((await object(kCamera)).found, `no player in scene ${(await scenes()).at(-1)}`);
 });
 

@@ -5,6 +5,8 @@
 //                  in the drawing's pixels from its top left
 //   store.get/set  the persistent store's values
 //   frames()       the time of the last frames: in the game's code and between frames, in ms
+//   sound()        the state of the sound output: 'running', 'suspended' (until the player
+//                  touches the page) or 'none'
 // The store's folder lives in IndexedDB: it is read before the game starts and written after each
 // change, so keys, cards and settings survive a reload.
 Module.lastday = (function (page) {
@@ -64,6 +66,31 @@ Module.lastday = (function (page) {
   page.onFilesChanged = function (folder) {
     if (persistent && (folder + '/').startsWith(kStoreFolder + '/')) persist();
   };
+
+  // A browser lets sound start only in answer to the player. OpenAL's own wake-up listens for
+  // the start of a touch, which phones do not count as one, so the end of a touch, a click or a
+  // key wakes every sound context too.
+  function contexts() {
+    const out = [];
+    if (typeof AL !== 'undefined' && AL.contexts) {
+      Object.keys(AL.contexts).forEach(function (id) {
+        const c = AL.contexts[id];
+        if (c && c.audioCtx) out.push(c.audioCtx);
+      });
+    }
+    return out;
+  }
+  page.sound = function () {
+    const c = contexts();
+    return c.length ? c[0].state : 'none';
+  };
+  if (typeof window !== 'undefined') {
+    ['touchend', 'mouseup', 'keydown'].forEach(function (type) {
+      window.addEventListener(type, function () {
+        contexts().forEach(function (c) { if (c.state === 'suspended') c.resume(); });
+      }, true);
+    });
+  }
 
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
