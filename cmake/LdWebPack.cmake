@@ -1,5 +1,6 @@
 # Lays out the page's files in OUT: CONTENT without the generators' recipes, and the generated
 # ASSETS with each WAV sound encoded as Ogg Vorbis by OGGENC (again only when the WAV is newer).
+# Ogg at quality 4 is a tenth of the WAV's size, and the engine reads both.
 # Run as: cmake -DCONTENT=... -DASSETS=... -DOUT=... -DOGGENC=... -P LdWebPack.cmake
 foreach(v CONTENT ASSETS OUT OGGENC)
   if(NOT DEFINED ${v})
@@ -13,9 +14,15 @@ endif()
 file(REMOVE_RECURSE ${OUT}/content)
 file(COPY ${CONTENT}/ DESTINATION ${OUT}/content PATTERN recipes EXCLUDE PATTERN README.md EXCLUDE)
 
-foreach(folder textures sprites)
+# Every folder of generated assets as it is (textures, sprites, meshes, ...), but the sounds and
+# the navigation meshes that a run of the desktop game keeps there.
+file(GLOB folders LIST_DIRECTORIES true RELATIVE ${ASSETS} ${ASSETS}/*)
+foreach(folder ${folders})
+  if(NOT IS_DIRECTORY ${ASSETS}/${folder} OR folder STREQUAL "sfx" OR folder STREQUAL "cache")
+    continue()
+  endif()
   file(REMOVE_RECURSE ${OUT}/assets/${folder})
-  file(COPY ${ASSETS}/${folder}/ DESTINATION ${OUT}/assets/${folder} FILES_MATCHING PATTERN *.png)
+  file(COPY ${ASSETS}/${folder}/ DESTINATION ${OUT}/assets/${folder})
 endforeach()
 
 file(MAKE_DIRECTORY ${OUT}/assets/sfx)
