@@ -1,8 +1,15 @@
 #pragma once
 // Scripts drive a run the way a player would, one command a line:
 //   wait SECONDS | frames N | press BUTTON | hold BUTTON | release BUTTON | axis NAME VALUE
-//   key NAME down|up | aim OBJECT-PATH | teleport X Y Z | scene NAME | quit
-// "#" starts a comment. "press" holds a button for exactly one frame.
+//   key NAME down|up | aim OBJECT-PATH | teleport X Y Z | scene NAME
+//   tap WIDGET-PATH | call OBJECT-PATH Component.Method [ARGUMENT]
+//   clock set 2024-05-01T23:59:30[+02:00] | clock advance 30m | quit
+// "#" starts a comment. "press" holds a button for exactly one frame. "tap" touches the screen at
+// the centre of where the widget is shown, down for one frame and up on the next, so whatever is
+// on top there gets the touch (a hidden widget gets none). "key" is a keyboard key as the keyboard
+// gives it, so it also presses the on-screen buttons it stands for (Escape the pause button). "call" runs an operation that buttons
+// and animation events may call, with an optional number, word, true/false or object path.
+// "clock" sets the wall clock the rewards go by, or moves it on (a negative length moves it back).
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,10 +19,12 @@ namespace ld {
 class World;
 
 struct ScriptCommand {
-    enum class Op { Wait, Frames, Press, Hold, Release, Axis, Key, Aim, Teleport, Scene, Quit };
+    enum class Op { Wait, Frames, Press, Hold, Release, Axis, Key, Aim, Teleport, Scene, Tap, Call, Clock, Quit };
     Op op = Op::Wait;
     int line = 0;
     std::string name;
+    std::string method;    // call: "Component.Method"; clock: "set" or "advance"
+    std::string argument;  // call: "" for none
     double number = 0.0;
     float x = 0, y = 0, z = 0;
     bool down = false;
@@ -60,6 +69,13 @@ void step_with_taps(World& world, double dt, std::vector<std::string>& taps);
 void press_button(World& world, std::string_view name);
 void release_button(World& world, std::string_view name);
 void aim_view(World& world, std::string_view object_path);
+// A finger down on the centre of the shown widget at `widget_path`, lifted after one frame; false
+// (and nothing touched) when the widget is not shown. Traced as "tap".
+bool tap_widget(World& world, std::string_view widget_path);
+// Runs `Component.Method` of the object at `object_path` with an optional argument, as a bound
+// button would. Traced as "call"; false (with a warning) when there is no such operation.
+bool call_operation(World& world, std::string_view object_path, std::string_view method,
+                    std::string_view argument = {});
 void teleport_player(World& world, float x, float y, float z);
 
 }  // namespace ld

@@ -7,11 +7,12 @@
 #include <memory>
 #include <optional>
 
+#include "app/StartScene.h"
+#include "app/WindowActivity.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/host/Host.h"
 #include "platform/input/DesktopInput.h"
-#include "platform/io/SceneManager.h"
 #include "platform/render/GlWindow.h"
 #include "platform/render/ImageFile.h"
 #include "platform/render/Renderer.h"
@@ -77,16 +78,17 @@ public:
         sync();
     }
 
-    // A phone takes the requested mode as it is; a desktop window takes the size unless the player
-    // or a flag chose one, and stays a window.
+    // A phone keeps its screen and draws the scene at the requested size, scaled up to it; a
+    // desktop window takes the size unless the player or a flag chose one, and stays a window.
     void apply_request() {
         if (!screen_.resolution_requested()) return;
         screen_.clear_request();
         if (kPhone) {
-            SDL_SetWindowFullscreen(window_.sdl(),
-                                    screen_.requested_fullscreen() ? SDL_WINDOW_FULLSCREEN : 0);
-        }
-        if (!locked_ && screen_.requested_width() > 0 && screen_.requested_height() > 0) {
+            SDL_SetWindowFullscreen(window_.sdl(), screen_.requested_fullscreen()
+                                                       ? SDL_WINDOW_FULLSCREEN_DESKTOP
+                                                       : 0);
+            screen_.set_render_size(screen_.requested_width(), screen_.requested_height());
+        } else if (!locked_ && screen_.requested_width() > 0 && screen_.requested_height() > 0) {
             asked_w_ = screen_.requested_width();
             asked_h_ = screen_.requested_height();
             SDL_SetWindowSize(window_.sdl(), asked_w_, asked_h_);
@@ -101,6 +103,26 @@ private:
     int asked_w_ = 0, asked_h_ = 0;
 };
 
+// +1 when the event means the player left the game (focus lost, minimised, sent to the
+// background), -1 when they came back, 0 otherwise.
+int leaves_app(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+            return 1;
+        case SDL_APP_DIDENTERFOREGROUND:
+            return -1;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                return 1;
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED)
+                return -1;
+            return 0;
+        default:
+            return 0;
+    }
+}
+
 // The window's frames: the platform's events into the world's input, the world's step (which
 // draws), the swap and the pacing. It owns what the frames use: in a browser they go on after
 // run_window has returned.
@@ -108,6 +130,8 @@ struct WindowFrames {
     std::unique_ptr<GlWindow> window;
     std::unique_ptr<World> world;
     std::optional<WindowSize> size;
+    std::optional<WindowActivity> activity;
+    Renderer* renderer = nullptr;
     bool shot = false;
     long total = -1;  // frames to run; -1: until the player quits
     long frame = 0;
@@ -120,11 +144,20 @@ struct WindowFrames {
     bool step() {
         if (total >= 0 && frame >= total) return false;
         SDL_Event e;
+        // Unseen, the loop sleeps until an event or a tenth of a second has passed; a screenshot's
+        // hidden window is drawn all the same. A browser calls no frames of a hidden page.
+        bool have = !shot && !host::kBrowser && !activity->seen() &&
+                    SDL_WaitEventTimeout(&e, WindowActivity::kUnseenWaitMs);
         bool running = true;
-        while (SDL_PollEvent(&e)) {
+        while (have || SDL_PollEvent(&e)) {
+            have = false;
+            if (!shot && activity->on_event(e)) renderer->set_suspended(!activity->seen());
             if (e.type == SDL_QUIT) running = false;
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
                 release_platform_input(*world);
+            // The game pauses itself when the player leaves it; it resumes only when they say so.
+            if (const int away = leaves_app(e); away != 0 && !shot)
+                world->notify_application_pause(away > 0);
             if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F11)
                 size->toggle_fullscreen();
             size->on_event(e);
@@ -141,6 +174,7 @@ struct WindowFrames {
 
         if (shot && (total < 0 || frame + 1 >= total)) return false;
         ++frame;
+        if (!shot && !activity->seen()) return true;
         window->swap();
         // A browser paces the frames itself; elsewhere a swap that returns at once means nothing
         // waits for the display: pace by sleeping.
@@ -188,10 +222,12 @@ int run_window(const AppOptions& o) {
     config.headless = false;
     std::unique_ptr<World>& world = frames->world;
     world = std::make_unique<World>(config);
+    start_platform_input(*world);
     if (!o.trace.empty() && !world->trace().open_file(o.trace)) {
         std::fprintf(stderr, "lastday: the trace %s cannot be written\n", o.trace.c_str());
         return 2;
     }
+    apply_clock_option(o, *world);
     host::attach(*world);
     Screen& screen = world->service<Screen>();
     frames->size.emplace(*window, screen, o.width > 0 || o.fullscreen);
@@ -205,21 +241,15 @@ int run_window(const AppOptions& o) {
     renderer.set_present(!shot);
     set_icon(window->sdl(), *world);
 
-    std::string scene = o.scene;
-    if (scene.empty()) {
-        const auto& list = world->scenes().build_list();
-        if (list.empty()) {
-            std::fprintf(stderr, "lastday: no scene given and the build list is empty\n");
-            return 2;
-        }
-        scene = list.front().name;
-    }
-    if (!world->scenes().load_now(scene)) {
-        std::fprintf(stderr, "lastday: the scene \"%s\" cannot be loaded\n", scene.c_str());
+    std::string scene;
+    if (!load_start_scene(*world, o.scene, scene, error)) {
+        std::fprintf(stderr, "lastday: %s\n", error.c_str());
         return 2;
     }
 
     // A screenshot needs a frame to take, so it renders at least one.
+    frames->renderer = &renderer;
+    frames->activity.emplace(*world);
     frames->shot = shot;
     frames->total = o.frames ? std::max(*o.frames, shot ? 1L : 0L) : (shot ? 60 : -1);
     frames->freq = static_cast<double>(SDL_GetPerformanceFrequency());

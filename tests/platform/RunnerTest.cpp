@@ -2,9 +2,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "app/AppOptions.h"
 #include "app/HeadlessApp.h"
+#include "app/ScriptRunner.h"
+#include "app/TraceTypes.h"
+#include "platform/ui/Button.h"
 #include "platform/core/World.h"
 #include "platform/io/SceneManager.h"
 #include "support/Harness.h"
@@ -38,6 +44,131 @@ TEST(Runner, RunsTheDemoSceneFromAScriptAndWritesATrace) {
     EXPECT_EQ(run_headless(o), 2);
 }
 
+bool parse(std::vector<std::string> args, AppOptions& o, std::string& error) {
+    args.insert(args.begin(), "lastday");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    return parse_app_options(static_cast<int>(argv.size()), argv.data(), o, error);
+}
+
+TEST(CommandLine, HelpSaysWhatEveryOptionDoes) {
+    AppOptions o;
+    std::string error = "unset";
+    EXPECT_FALSE(parse({"--help"}, o, error));
+    EXPECT_EQ(error, "") << "help is no error";
+    const std::string usage = app_usage();
+    for (const char* option :
+         {"--scene", "--headless", "--frames", "--seconds", "--dt", "--seed", "--script", "--trace",
+          "--print-trace", "--store", "--content", "--assets", "--log", "--screenshot", "--size",
+          "--fullscreen", "--show-frame-time", "--clock", "--help"}) {
+        const size_t at = usage.find("\n  " + std::string(option));
+        ASSERT_NE(at, std::string::npos) << option;
+        const size_t end = usage.find('\n', at + 1);
+        EXPECT_GT(end - at, 28u) << option << " has no description";
+    }
+}
+
+// The rewards' wall clock is set from the command line and moved by scripts; a reading that is no
+// date, or a length that is no length, is named before the run starts.
+TEST(CommandLine, TheClockIsSetByAnOptionAndMovedByAScript) {
+    AppOptions o;
+    std::string error;
+    EXPECT_FALSE(parse({"--headless", "--clock", "2024-02-30T10:00:00"}, o, error));
+    EXPECT_NE(error.find("--clock: \"2024-02-30T10:00:00\" is not a date and time"), std::string::npos) << error;
+    const struct {
+        const char* line;
+        const char* error;  // "" for a good line
+    } lines[] = {
+        {"clock set 2024-05-01T23:59:30+02:00", ""},
+        {"clock advance 30m", ""},
+        {"clock advance -1d", ""},
+        {"clock set tomorrow", "line 1: \"clock set\": \"tomorrow\" is not a date and time"},
+        {"clock advance soon", "line 1: \"clock advance\": \"soon\" is not a length"},
+        {"clock stop", "line 1: \"clock\" needs set DATE or advance LENGTH"},
+        {"clock advance", "line 1: \"clock\" needs set DATE or advance LENGTH"},
+    };
+    for (const auto& l : lines) {
+        Script script;
+        const bool ok = parse_script(l.line, "t.txt", script, error);
+        EXPECT_EQ(ok, *l.error == '\0') << l.line;
+        if (!ok) {
+            EXPECT_NE(error.find(l.error), std::string::npos) << error;
+        }
+    }
+
+    TempDir dir;
+    const std::string file = dir.path() + "/clock.txt";
+    std::ofstream(file) << "frames 1\nclock advance 1d\nframes 1\nclock set 2030-01-01T00:00:00Z\nframes 1\n";
+    ASSERT_TRUE(parse({"--headless", "--scene", "demo", "--clock", "2024-05-01T23:59:30+02:00", "--script",
+                       file.c_str(), "--store", (dir.path() + "/store").c_str(), "--trace",
+                       (dir.path() + "/trace.jsonl").c_str()},
+                      o, error))
+        << error;
+    ASSERT_EQ(run_headless(o), 0);
+    std::ifstream in(dir.path() + "/trace.jsonl");
+    std::vector<std::string> readings;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("\"type\":\"clock\"") != std::string::npos)
+            readings.push_back(line.substr(line.find("\"local\":\"") + 9, 25));
+    EXPECT_EQ(readings, (std::vector<std::string>{"2024-05-01T23:59:30+02:00", "2024-05-02T23:59:30+02:00",
+                                                  "2030-01-01T00:00:00+00:00"}));
+}
+
+TEST(CommandLine, TraceTypesToPrintMustExistAndTheKnownOnesAreNamed) {
+    AppOptions o;
+    std::string error;
+    EXPECT_TRUE(parse({"--headless", "--print-trace=take,drop,door"}, o, error)) << error;
+    EXPECT_EQ(o.print_only, "take,drop,door");
+    for (const char* bad : {"--print-trace=foo", "--print-trace=take,dorr", "--print-trace=take,"}) {
+        EXPECT_FALSE(parse({"--headless", bad}, o, error)) << bad;
+        EXPECT_NE(error.find("the types are: active, "), std::string::npos) << error;
+    }
+}
+
+// Every type the game's code emits is one the command line accepts.
+TEST(CommandLine, TheKnownTraceTypesAreEveryTypeTheGameEmits) {
+    const std::filesystem::path src =
+        std::filesystem::path(LD_DEFAULT_CONTENT_DIR).parent_path() / "src";
+    int found = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(src)) {
+        if (entry.path().extension() != ".cpp") continue;
+        std::ifstream in(entry.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        // emit("type" ...), the type perhaps on the next line.
+        for (size_t at = text.find("emit("); at != std::string::npos; at = text.find("emit(", at + 5)) {
+            size_t q = text.find_first_not_of(" \n", at + 5);
+            if (q == std::string::npos || text[q] != '"') continue;
+            const std::string type = text.substr(q + 1, text.find('"', q + 1) - q - 1);
+            ++found;
+            EXPECT_TRUE(is_trace_type(type))
+                << entry.path().filename() << " emits \"" << type << "\", unknown to --print-trace";
+        }
+    }
+    EXPECT_GT(found, 30);
+}
+
+TEST(CommandLine, AWrongSceneNameListsTheScenesAndNoSceneSaysWhichRuns) {
+    TempDir dir;
+    AppOptions o;
+    o.headless = true;
+    o.frames = 1;
+    o.store_dir = dir.path();
+    o.scene = "sandbx";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run_headless(o), 2);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("no scene is called \"sandbx\"; the scenes are: Menu, devices, EndScene, sandbox"),
+              std::string::npos)
+        << err;
+    o.scene.clear();
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(run_headless(o), 0);
+    testing::internal::GetCapturedStdout();
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("running \"Menu\", the first of the build list"), std::string::npos) << err;
+}
+
 TEST(Scenes, LoadByNameIndexAndAsynchronously) {
     TempDir content;
     std::filesystem::create_directories(content.path() + "/scenes");
@@ -65,6 +196,66 @@ TEST(Scenes, LoadByNameIndexAndAsynchronously) {
     EXPECT_FALSE(scenes.load(7));
     h.step(1);
     EXPECT_EQ(scenes.active_name(), "Game");
+}
+
+// "tap" touches the screen where a widget is shown, so only what is on top there is pressed;
+// "call" runs a registered operation with its argument. Both are traced and both report mistakes.
+TEST(Runner, TapGoesThroughThePointerAndCallRunsAnOperation) {
+    Harness h;
+    ASSERT_TRUE(h.load_scene_text(R"({"objects": [{"name": "UI", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Shown", "components": [{"type": "RectTransform", "anchoredPosition": [-200, 0], "size": [80, 80]},
+                                       {"type": "Image"}, {"type": "Button", "virtualButton": "take"}]},
+      {"name": "Hidden", "active": false, "components": [{"type": "RectTransform", "anchoredPosition": [0, 0], "size": [80, 80]},
+                                       {"type": "Image"}, {"type": "Button", "virtualButton": "drop"}]},
+      {"name": "Covered", "components": [{"type": "RectTransform", "anchoredPosition": [200, 0], "size": [80, 80]},
+                                       {"type": "Image"}, {"type": "Button", "virtualButton": "hide"}]},
+      {"name": "Cover", "components": [{"type": "RectTransform", "anchoredPosition": [200, 0], "size": [120, 120]},
+                                       {"type": "Image", "raycastTarget": true}]}]}]})"));
+    h.step();
+    std::string error;
+    Script script;
+    ASSERT_TRUE(parse_script("tap UI/Shown\ntap UI/Hidden\ntap UI/Covered\nframes 1\n"
+                             "call UI/Shown Button.SetInteractable false\ncall UI/Shown Button.Press\n"
+                             "call UI/Shown Button.SetInteractable maybe\ncall Nowhere Button.SetInteractable\nframes 2\n",
+                             "taps.txt", script, error))
+        << error;
+    ScriptRunner(h.world(), script, 1.0 / 60.0).run(10);
+    std::vector<std::string> pressed;
+    for (const TraceEvent* e : h.events("button"))
+        if (e->str("event") == "press") pressed.push_back(e->str("button"));
+    EXPECT_EQ(pressed, std::vector<std::string>{"take"});
+    const auto taps = h.events("tap");
+    ASSERT_EQ(taps.size(), 3u);
+    EXPECT_FALSE(taps[1]->flag("shown"));
+    EXPECT_EQ(taps[2]->str("under"), "UI/Cover");
+    EXPECT_FALSE(h.get<Button>("UI/Shown")->interactable);
+    std::vector<bool> calls;
+    for (const TraceEvent* e : h.events("call")) calls.push_back(e->flag("ok"));
+    EXPECT_EQ(calls, (std::vector<bool>{true, false, false, false}));
+    int warnings = 0;
+    for (const TraceEvent* e : h.events("log")) warnings += e->str("level") == "warn";
+    EXPECT_EQ(warnings, 3);
+
+    for (const char* bad : {"call UI/Shown\n", "call UI/Shown SetInteractable\n", "call UI/Shown Button.\n", "tap\n"})
+        EXPECT_FALSE(parse_script(bad, "bad.txt", script, error)) << bad;
+}
+
+// The active scene again: by its build index, or from the text it came from.
+TEST(Scenes, LoadTheActiveSceneAgain) {
+    Harness h;
+    ASSERT_TRUE(h.load_scene_text(R"({"objects": [{"name": "Room"}]})", "room"));
+    h.world().destroy(*h.find("Room"));
+    h.step();
+    ASSERT_EQ(h.find("Room"), nullptr);
+    ASSERT_TRUE(h.world().scenes().load_active());
+    h.step();
+    EXPECT_NE(h.find("Room"), nullptr);
+    EXPECT_EQ(h.events("sceneLoad").back()->str("by"), "again");
+    ASSERT_TRUE(h.load_scene("EndScene"));
+    ASSERT_TRUE(h.world().scenes().load_active());
+    h.step();
+    EXPECT_EQ(h.events("sceneLoad").back()->str("by"), "index");
+    EXPECT_EQ(h.world().scenes().active_name(), "EndScene");
 }
 
 }  // namespace

@@ -86,12 +86,6 @@ int list_components() {
     return 0;
 }
 
-void run_rules(World& world, const std::string& file, bool is_template, std::vector<LoadIssue>& out) {
-    RuleContext ctx(world, file, out);
-    ctx.checking_template = is_template;
-    for (const auto& r : content_rules()) r.rule(ctx);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,7 +110,8 @@ int main(int argc, char** argv) {
             World w(config_for(content));
             w.scenes().load_now(entry.name);
             for (const auto& i : w.load_issues()) problems.push_back(i);
-            run_rules(w, (fs::path(w.config().content_dir) / entry.file).string(), false, problems);
+            check_content_rules(w, (fs::path(w.config().content_dir) / entry.file).string(), false,
+                                problems);
             ++scenes;
         }
         const fs::path dir = fs::path(probe.config().content_dir) / "templates";
@@ -134,7 +129,7 @@ int main(int argc, char** argv) {
             w.instantiate(*t);
             for (const auto& i : w.load_issues())
                 if (!i.outside_reference) problems.push_back(i);
-            run_rules(w, it->path().string(), true, problems);
+            check_content_rules(w, it->path().string(), true, problems);
             ++templates;
         }
     }

@@ -14,6 +14,7 @@ World::World(WorldConfig config)
       scheduler_(time_),
       assets_(config_.content_dir, config_.asset_dir),
       io_(WorldIo::maker() ? WorldIo::maker()(*this) : nullptr) {
+    time_.set_trace(&trace_);
     trace_log_listener_ = log::add_listener([this](LogLevel level, std::string_view message) {
         if (trace_.on()) trace_.emit("log", {{"level", to_string(level)}, {"message", message}});
     });
@@ -182,6 +183,8 @@ void World::step(double real_dt) {
     time_.begin_frame(real_dt);
     each_service([](Service& s) { s.before_input(); });
     input_.begin_frame();
+    // Behind a paused screen nothing the player presses reaches the game.
+    input_.set_suspended(time_.stopped());
     run_pending_starts();
 
     while (time_.next_fixed_step()) {
@@ -297,6 +300,19 @@ void World::destroy_scene_objects() {
     compact_lists();
     std::erase_if(delayed_destroys_, [](const Delayed& d) { return !d.object; });
     each_service([](Service& s) { s.scene_unloaded(); });
+}
+
+void World::notify_application_pause(bool paused) {
+    if (paused == app_paused_) return;
+    app_paused_ = paused;
+    if (trace_.on()) trace_.emit("app", {{"paused", paused}});
+    std::vector<Ref<Component>> listeners;
+    for (auto& o : objects_)
+        if (o->active_in_scene_ && !o->destroy_pending_)
+            for (auto& c : o->components_)
+                if (c->alive() && c->started_ && c->enabled_) listeners.emplace_back(c.get());
+    for (auto& r : listeners)
+        if (Component* c = r.get(); c && c->active_and_enabled()) c->on_application_pause(paused);
 }
 
 void World::notify_scene_loaded() {

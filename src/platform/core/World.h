@@ -89,6 +89,11 @@ public:
     // Every problem found loading files, in order; each was also logged.
     std::vector<LoadIssue>& load_issues() noexcept { return io().load_issues(); }
 
+    // The platform says the app left the foreground or the window lost focus (true), or came
+    // back (false): every active component hears it at once. Repeats of the same state are dropped.
+    void notify_application_pause(bool paused);
+    bool application_paused() const noexcept { return app_paused_; }
+
     // Engine side: scene loads.
     void destroy_scene_objects();
     void notify_scene_loaded();
@@ -132,6 +137,7 @@ private:
     std::vector<Delayed> delayed_destroys_;
     std::vector<Object*> built_;
     int build_depth_ = 0;
+    bool app_paused_ = false;
 
     std::vector<std::pair<std::type_index, std::unique_ptr<Service>>> services_;
 };

@@ -16,7 +16,9 @@ namespace {
 class WorldFiles final : public WorldIo {
 public:
     explicit WorldFiles(World& world)
-        : world_(world), store_(world.config().store_dir), scenes_(world) {}
+        : world_(world), store_(world.config().store_dir), scenes_(world) {
+        store_.set_trace(&world.trace());
+    }
 
     Object* instantiate(const Template& t, Object* parent) override {
         SceneBuilder builder(world_);

@@ -14,6 +14,7 @@
 #include "platform/host/Host.h"
 #include "platform/render/BlurEffect.h"
 #include "platform/render/Camera.h"
+#include "platform/render/FrameTimes.h"
 #include "platform/render/Culling.h"
 #include "platform/render/DigitFont.h"
 #include "platform/render/FogZone.h"
@@ -84,8 +85,11 @@ struct Renderer::Impl {
     void gather_lights(const RenderScene& scene, const Frustum& frustum, Vec3 eye);
     void upload_lights();
     void draw_blur(int passes, float spread);
-    void draw_overlay();
-    void present();
+    void draw_overlay(const Target& out);
+    void present(const Target& out);
+    // The target the frame ends in: `frame`, or `shown` when the scene is drawn smaller than
+    // the screen and scaled up.
+    const Target& output() const { return scaled ? shown : frame; }
     void fullscreen(GLuint source);
 
     World& world;
@@ -106,7 +110,8 @@ struct Renderer::Impl {
     GLuint instance_buffer = 0, light_buffer = 0, empty_vao = 0, overlay_vao = 0,
            overlay_buffer = 0;
     size_t instance_capacity = 0, overlay_capacity = 0;
-    Target frame, half_a, half_b;
+    Target frame, half_a, half_b, shown;
+    bool scaled = false;
     // With antialiasing the scene is drawn multisampled here and resolved into `frame`.
     GLuint msaa_fbo = 0, msaa_color = 0, msaa_depth = 0;
     int msaa_wanted = 0, msaa_samples = 0;
@@ -114,9 +119,10 @@ struct Renderer::Impl {
     GLuint scene_target() const { return msaa_fbo ? msaa_fbo : frame.fbo; }
     RenderStats stats;
     bool present_frames = true;
+    bool suspended = false;
     bool readout = false;
-    float readout_ms = 0.0f;
-    std::chrono::steady_clock::time_point last_frame{};
+    FrameTimes frame_times;
+    std::chrono::steady_clock::time_point first_frame{}, last_frame{};
     uint64_t frames = 0;
 
     struct Item {
@@ -143,6 +149,7 @@ Renderer::Impl::~Impl() {
     release(frame);
     release(half_a);
     release(half_b);
+    release(shown);
     release_msaa();
     for (GLuint* b : {&instance_buffer, &light_buffer, &overlay_buffer})
         if (*b) gl.DeleteBuffers(1, b);
@@ -560,7 +567,7 @@ void Renderer::Impl::draw_blur(int passes, float spread) {
     stats.blur_passes = passes;
 }
 
-void Renderer::Impl::draw_overlay() {
+void Renderer::Impl::draw_overlay(const Target& out) {
     const OverlayLayer* layer = world.find_service<OverlayLayer>();
     const size_t layer_count = layer ? layer->vertices().size() : 0;
     if (layer_count == 0 && readout_vertices.empty()) return;
@@ -584,7 +591,7 @@ void Renderer::Impl::draw_overlay() {
                          static_cast<GLsizeiptr>(readout_vertices.size() * sizeof(OverlayVertex)),
                          readout_vertices.data());
     overlay.use();
-    gl.Uniform2f(ov_screen, static_cast<float>(frame.width), static_cast<float>(frame.height));
+    gl.Uniform2f(ov_screen, static_cast<float>(out.width), static_cast<float>(out.height));
     gl.Uniform1i(ov_texture, 0);
     gl.ActiveTexture(GL_TEXTURE0);
     auto draw = [&](GLuint texture, bool coverage, size_t first, size_t count) {
@@ -604,10 +611,10 @@ void Renderer::Impl::draw_overlay() {
     gl.Disable(GL_BLEND);
 }
 
-void Renderer::Impl::present() {
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, frame.fbo);
+void Renderer::Impl::present(const Target& out) {
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, out.fbo);
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    gl.BlitFramebuffer(0, 0, frame.width, frame.height, 0, 0, frame.width, frame.height,
+    gl.BlitFramebuffer(0, 0, out.width, out.height, 0, 0, out.width, out.height,
                        GL_COLOR_BUFFER_BIT, GL_NEAREST);
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -631,6 +638,14 @@ const RenderStats& Renderer::stats() const noexcept {
 void Renderer::set_present(bool present) noexcept {
     impl_->present_frames = present;
 }
+void Renderer::set_suspended(bool suspended) noexcept {
+    // The time spent unseen is no frame time.
+    if (impl_->suspended && !suspended) {
+        impl_->frames = 0;
+        impl_->frame_times.clear();
+    }
+    impl_->suspended = suspended;
+}
 void Renderer::set_frame_time_readout(bool on) noexcept {
     impl_->readout = on;
 }
@@ -647,20 +662,22 @@ void Renderer::finish() const {
 
 void Renderer::render() {
     Impl& r = *impl_;
-    if (!r.ok) return;
+    if (!r.ok || r.suspended) return;
     const auto now = std::chrono::steady_clock::now();
-    if (r.frames > 0) {
-        const float ms = std::chrono::duration<float, std::milli>(now - r.last_frame).count();
-        r.readout_ms = r.frames == 1 ? ms : r.readout_ms + (ms - r.readout_ms) * 0.1f;
-    }
+    if (r.frames == 0 && r.frame_times.empty()) r.first_frame = now;
+    if (r.frames > 0)
+        r.frame_times.add(std::chrono::duration<double>(now - r.first_frame).count(),
+                          std::chrono::duration<float, std::milli>(now - r.last_frame).count());
     r.last_frame = now;
     ++r.frames;
 
     Screen& screen = world().service<Screen>();
-    const int w = std::max(1, screen.width()), h = std::max(1, screen.height());
+    // The scene at the render size; the interface on top at the screen's.
+    const int w = std::max(1, screen.render_width()), h = std::max(1, screen.render_height());
+    const int sw = std::max(1, screen.width()), sh = std::max(1, screen.height());
     r.stats = RenderStats{};
-    r.stats.width = w;
-    r.stats.height = h;
+    r.stats.width = sw;
+    r.stats.height = sh;
     r.ensure_targets(w, h);
     gl.BindFramebuffer(GL_FRAMEBUFFER, r.scene_target());
     gl.Viewport(0, 0, w, h);
@@ -688,13 +705,28 @@ void Renderer::render() {
             r.draw_blur(blur->passes(), blur->spread);
     }
 
+    r.scaled = w != sw || h != sh;
+    if (r.scaled) {
+        if (r.shown.width != sw || r.shown.height != sh) make_target(r.shown, sw, sh, false);
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, r.frame.fbo);
+        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, r.shown.fbo);
+        gl.BlitFramebuffer(0, 0, w, h, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, r.shown.fbo);
+        gl.Viewport(0, 0, sw, sh);
+    } else if (r.shown.fbo) {
+        release(r.shown);
+    }
+
     r.readout_vertices.clear();
-    if (r.readout && r.frames > 1) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.1f ms", static_cast<double>(r.readout_ms));
-        const float cell = std::max(2.0f, std::round(static_cast<float>(h) / 160.0f));
+    if (r.readout && !r.frame_times.empty()) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.1f ms  mean %.1f  max %.1f",
+                      static_cast<double>(r.frame_times.last()),
+                      static_cast<double>(r.frame_times.average()),
+                      static_cast<double>(r.frame_times.worst()));
+        const float cell = std::max(2.0f, std::round(static_cast<float>(sh) / 160.0f));
         const Vec2 top_left(screen.safe_left + 2.0f * cell,
-                            static_cast<float>(h) - screen.safe_top - 2.0f * cell);
+                            static_cast<float>(sh) - screen.safe_top - 2.0f * cell);
         const float width = digit_text_width(text, cell);
         const Color shade{0.0f, 0.0f, 0.0f, 0.6f};
         const Vec2 a = top_left + Vec2(-cell, cell),
@@ -706,14 +738,14 @@ void Renderer::render() {
         r.readout_vertices.insert(r.readout_vertices.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
         add_digit_text(r.readout_vertices, text, top_left, cell, Color{1.0f, 0.95f, 0.6f, 1.0f});
     }
-    r.draw_overlay();
+    r.draw_overlay(r.output());
 
     if (!r.msaa_fbo) {
         const GLenum depth = GL_DEPTH_ATTACHMENT;
         gl.BindFramebuffer(GL_FRAMEBUFFER, r.frame.fbo);
         gl.InvalidateFramebuffer(GL_FRAMEBUFFER, 1, &depth);
     }
-    if (r.present_frames) r.present();
+    if (r.present_frames) r.present(r.output());
     if (r.frames % 300 == 0) r.cache->sweep();
     // A browser answers GetError only once the GPU has done the frame's work: ask seldom there.
     if (host::kBrowser && r.frames % 300 != 0) return;
@@ -727,10 +759,11 @@ void Renderer::render() {
 std::shared_ptr<Texture> Renderer::capture() const {
     const Impl& r = *impl_;
     auto t = std::make_shared<Texture>();
-    if (!r.ok || !r.frame.fbo) return t;
-    const int w = r.frame.width, h = r.frame.height;
+    const Target& out = r.output();
+    if (!r.ok || !out.fbo) return t;
+    const int w = out.width, h = out.height;
     std::vector<uint8_t> rows(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, r.frame.fbo);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, out.fbo);
     gl.ReadBuffer(GL_COLOR_ATTACHMENT0);
     gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
     gl.ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());

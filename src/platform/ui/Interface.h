@@ -2,6 +2,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -24,6 +25,9 @@ class Text;
 // widgets under them, and draws the widgets on the overlay layer. A widget is shown exactly while
 // its object is active in the scene (and its canvas is). Headless runs lay out and hit-test the
 // same way, so tests can tap a button's rectangle.
+//
+// A modal canvas, while shown, takes every pointer that comes down (on a widget of its own or not)
+// and is the only one whose buttons keys press.
 //
 // In a frame: before input, the layout of the screen as it is, then each pointer that came down
 // goes to the topmost widget under it and every held pointer to the widget that has it, then keys
@@ -56,6 +60,10 @@ public:
     // loaded, which is reported once.
     const Font* default_font();
     void set_default_font(std::string name);
+
+    // The key a button shows as its label now: its desktop key once a keyboard or a mouse is in
+    // use (or expected), its gamepad button once a pad is, nothing while the player uses touch.
+    std::string_view key_label(const Button& button) const;
 
     // Shown buttons smaller than 48 dp, or closer than 8 dp to another shown one. Each is also
     // reported once as a warning as it first appears.
@@ -103,6 +111,8 @@ private:
     std::vector<Ref<Slider>> sliders_;
     size_t objects_seen_ = 0;
     std::vector<Node> nodes_;
+    bool modal_shown_ = false;
+    size_t modal_start_ = 0;  // nodes before it belong to canvases under the shown modal one
     std::unordered_map<const Object*, size_t> index_;
     std::vector<Capture> captures_;
     std::vector<KeyHold> key_holds_;
