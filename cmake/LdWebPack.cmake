@@ -1,7 +1,8 @@
 # Lays out the page's files in OUT: CONTENT without the generators' recipes, and the generated
 # ASSETS with each WAV sound encoded as Ogg Vorbis by OGGENC (again only when the WAV is newer).
-# Ogg at quality 4 is a tenth of the WAV's size, and the engine reads both.
+# Ogg at quality 4 is an eighth of the size of the WAV, and the engine reads both.
 # Run as: cmake -DCONTENT=... -DASSETS=... -DOUT=... -DOGGENC=... -P LdWebPack.cmake
+cmake_minimum_required(VERSION 3.25)
 foreach(v CONTENT ASSETS OUT OGGENC)
   if(NOT DEFINED ${v})
     message(FATAL_ERROR "LdWebPack.cmake needs -D${v}=...")
@@ -23,6 +24,27 @@ foreach(folder ${folders})
   endif()
   file(REMOVE_RECURSE ${OUT}/assets/${folder})
   file(COPY ${ASSETS}/${folder}/ DESTINATION ${OUT}/assets/${folder})
+endforeach()
+
+# The system's fonts that the content names (and the interface's default), which a browser has
+# none of: into the assets' fonts folder, where the engine looks before the system's.
+set(font_folder /usr/share/fonts/truetype/dejavu)
+set(fonts DejaVuSans)
+file(GLOB_RECURSE texts ${CONTENT}/*.json)
+foreach(text ${texts})
+  file(READ ${text} body)
+  string(REGEX MATCHALL "\"fonts/[A-Za-z0-9_-]+\"" named "${body}")
+  foreach(n ${named})
+    string(REGEX REPLACE "\"fonts/([A-Za-z0-9_-]+)\"" "\\1" n "${n}")
+    list(APPEND fonts ${n})
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES fonts)
+file(REMOVE_RECURSE ${OUT}/assets/fonts)
+foreach(font ${fonts})
+  if(NOT EXISTS ${CONTENT}/fonts/${font}.ttf AND EXISTS ${font_folder}/${font}.ttf)
+    file(COPY ${font_folder}/${font}.ttf DESTINATION ${OUT}/assets/fonts)
+  endif()
 endforeach()
 
 file(MAKE_DIRECTORY ${OUT}/assets/sfx)

@@ -26,7 +26,7 @@ target_link_options(lastday PRIVATE -O2
 set_property(TARGET lastday APPEND PROPERTY LINK_DEPENDS ${ld_web}/page.js ${ld_web}/navigation.js)
 
 # The files: the content without the generators' recipes, and the generated assets with the
-# sounds as Ogg Vorbis, a tenth of the size of the WAV files the generator writes.
+# sounds as Ogg Vorbis, an eighth of the size of the WAV files the generator writes.
 find_program(LD_OGGENC oggenc REQUIRED)
 file(GLOB_RECURSE ld_content_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/*)
 set(ld_pack ${CMAKE_BINARY_DIR}/pack)

@@ -230,7 +230,8 @@ int run_window(const AppOptions& o) {
     apply_clock_option(o, *world);
     host::attach(*world);
     Screen& screen = world->service<Screen>();
-    frames->size.emplace(*window, screen, o.width > 0 || o.fullscreen);
+    // A page sizes its canvas itself: the game's requests for a size are not for it.
+    frames->size.emplace(*window, screen, o.width > 0 || o.fullscreen || host::kBrowser);
     Renderer& renderer = world->add_service<Renderer>();
     if (!renderer.ok()) {
         std::fprintf(stderr, "lastday: %s\n", renderer.error().c_str());

@@ -8,8 +8,8 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { drag, finger, frames, line, phone, picture, save, serve, site } from './phone.mjs';
 
-// The menu's Play button; the game scene follows it.
-const kPlay = 'Menu/Canvas/Front/Play';
+// The menu's button; the game scene follows it.
+const kPlay = 'Play';
 const kCamera = 'Player/Camera';
 const kTake = 'Player/Controls/Buttons/Take';
 // Items the player can take, of which the nearest in the scene is walked to and taken.
@@ -57,6 +57,10 @@ after(async () => {
 });
 
 test('the page loads the game, draws its first scene and reports its frame time', async (t) => {
+  // The drawing fills the page at the screen's own density, whatever size the game asks for.
+  const canvas = await page.evaluate(() => [Module.canvas.width, Module.canvas.height,
+    Module.canvas.clientWidth * devicePixelRatio, Module.canvas.clientHeight * devicePixelRatio]);
+  assert.deepEqual(canvas.slice(0, 2), canvas.slice(2), 'the drawing is not the page\'s size');
   const shot = await screenshot('first-scene.png');
   assert.ok(shot.colours > 64 && shot.spread > 10, `a blank screen: ${JSON.stringify(shot)}`);
   await page.waitForTimeout(3000);
@@ -72,7 +76,8 @@ test('the page loads the game, draws its first scene and reports its frame time'
 
 test('the first touch asks for the whole screen and wakes the sound, and Play starts the game', async () => {
   const first = await scenes();
-  const play = await lastday((p) => Module.lastday.widget(p), kPlay);
+  const path = await lastday((name) => Module.lastday.find(name), kPlay);
+  const play = path ? await lastday((p) => Module.lastday.widget(p), path) : { shown: false };
   if (play.shown) {
     const s = (await page.evaluate(() => Module.canvas.clientWidth)) / play.screenWidth;
     await page.touchscreen.tap((play.x + play.width / 2) * s, (play.y + play.height / 2) * s);
@@ -83,7 +88,8 @@ test('the first touch asks for the whole screen and wakes the sound, and Play st
   }
   await frames(page, 5);
   assert.equal(await page.evaluate(() => document.fullscreenElement === document.documentElement), true);
-  assert.equal(await lastday(() => Module.lastday.sound()), 'running');
+  // Whether a scene has made a sound yet or not, none may be held back after a touch.
+  assert.notEqual(await lastday(() => Module.lastday.sound()), 'suspended');
   assert.ok((await object(kCamera)).found, `no player in scene ${(await scenes()).at(-1)}`);
 });
 

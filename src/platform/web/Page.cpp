@@ -75,7 +75,7 @@ void files_changed(const std::string& folder) {
 
 using ld::host::g_world;
 
-// What the page may ask (page.js wraps these as Module.lastday.object, .widget and .store).
+// What the page may ask (page.js wraps these as Module.lastday.find, .object, .widget and .store).
 extern "C" {
 
 // An object by path ("Player/Camera"): whether it is active in the scene, where it is and faces.
@@ -87,6 +87,19 @@ EMSCRIPTEN_KEEPALIVE const char* ld_page_object(const char* path) {
                              {"active", o->active_in_scene()},
                              {"position", {p.x, p.y, p.z}},
                              {"forward", {f.x, f.y, f.z}}});
+}
+
+// The path of the first object of that name that is active in the scene, or "".
+EMSCRIPTEN_KEEPALIVE const char* ld_page_find(const char* name) {
+    static std::string path;
+    path.clear();
+    if (g_world)
+        for (const auto& o : g_world->objects())
+            if (o->name() == name && o->active_in_scene() && !o->destroy_pending()) {
+                path = o->path();
+                break;
+            }
+    return path.c_str();
 }
 
 // Where a widget is shown, in the drawing's pixels from the top left, with the drawing's size.

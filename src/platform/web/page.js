@@ -1,5 +1,6 @@
 // The page's view of the game (the other side of Page.cpp), on Module.lastday:
 //   trace          the trace's events as objects, oldest first (the newest kKeep of them)
+//   find(name)     the path of the first active object of that name, or ''
 //   object(path)   {found, active, position, forward} of an object ("Player/Camera")
 //   widget(path)   {shown, x, y, width, height, screenWidth, screenHeight}: where a widget is drawn,
 //                  in the drawing's pixels from its top left
@@ -25,6 +26,7 @@ Module.lastday = (function (page) {
   };
   page.onAttach = function (on) { page.attached = on; };
 
+  page.find = (name) => ccall('ld_page_find', 'string', ['string'], [name]);
   page.object = (path) => JSON.parse(ccall('ld_page_object', 'string', ['string'], [path]));
   page.widget = (path) => JSON.parse(ccall('ld_page_widget', 'string', ['string'], [path]));
   page.store = {
