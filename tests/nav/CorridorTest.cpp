@@ -36,7 +36,8 @@ Corners corners_of(C& c, detail::NavMesh& m) {
     k.verts.resize(16 * 3);
     k.flags.resize(16);
     k.polys.resize(16);
-    const int n = c.findCorners(k.verts.data(), k.flags.data(), k.polys.data(), 16, &m.query(), &m.filter());
+    const int n =
+        c.findCorners(k.verts.data(), k.flags.data(), k.polys.data(), 16, &m.query(), &m.filter());
     k.verts.resize(size_t(n) * 3);
     k.flags.resize(size_t(n));
     k.polys.resize(size_t(n));
@@ -56,8 +57,8 @@ TEST(Corridor, FollowsAPathAsDetoursOwnCorridorDoes) {
     ASSERT_TRUE(mesh.nearest(to, Vec3(2), b, pb));
     dtPolyRef path[256];
     int n = 0;
-    ASSERT_FALSE(dtStatusFailed(mesh.query().findPath(a, b, detail::to_dt(pa), detail::to_dt(pb), &mesh.filter(),
-                                                      path, &n, 256)));
+    ASSERT_FALSE(dtStatusFailed(mesh.query().findPath(a, b, detail::to_dt(pa), detail::to_dt(pb),
+                                                      &mesh.filter(), path, &n, 256)));
     ASSERT_GT(n, 3);
 
     dtPathCorridor theirs;
@@ -91,8 +92,10 @@ TEST(Corridor, FollowsAPathAsDetoursOwnCorridorDoes) {
                   theirs.movePosition(detail::to_dt(next), &mesh.query(), &mesh.filter()));
         ASSERT_EQ(ours.getFirstPoly(), theirs.getFirstPoly()) << "step " << steps;
         ASSERT_EQ(ours.getPathCount(), theirs.getPathCount()) << "step " << steps;
-        for (int i = 0; i < ours.getPathCount(); ++i) ASSERT_EQ(ours.getPath()[i], theirs.getPath()[i]);
-        for (int k = 0; k < 3; ++k) ASSERT_EQ(ours.getPos()[k], theirs.getPos()[k]) << "step " << steps;
+        for (int i = 0; i < ours.getPathCount(); ++i)
+            ASSERT_EQ(ours.getPath()[i], theirs.getPath()[i]);
+        for (int k = 0; k < 3; ++k)
+            ASSERT_EQ(ours.getPos()[k], theirs.getPos()[k]) << "step " << steps;
     }
     EXPECT_LT(steps, 400) << "never reached the end";
     EXPECT_LT(glm::distance(detail::from_dt(ours.getPos()), pb), 0.5f);

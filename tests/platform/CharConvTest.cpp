@@ -28,6 +28,7 @@ void agrees(const std::string& text) {
 }
 
 TEST(CharConv, ReadsFloatingPointTextAsTheStandardDoes) {
+    // clang-format off
     const char* cases[] = {
         "0", "1.5", "-0.25", "42", "007", "1e3", "1E-3", "2.5e+2", ".5", "5.", "-.5e1",  // numbers
         "12abc", "1.2.3", "3 4", "1e", "1e+", "1ex", "0x10", "0.1f",                     // numbers, then more
@@ -36,6 +37,7 @@ TEST(CharConv, ReadsFloatingPointTextAsTheStandardDoes) {
         "3.4e39", "1e400", "-1e400",                                                     // too large
         "0.1", "0.30000000000000004", "123456789012345678901234567890", "1.17549435e-38",
     };
+    // clang-format on
     for (const char* c : cases) {
         agrees<float>(c);
         agrees<double>(c);

@@ -42,7 +42,9 @@ const char* number_end(const char* first, const char* last) {
         // nan(chars): only when the brackets close.
         if (p != last && *p == '(') {
             const char* q = p + 1;
-            while (q != last && (is_digit(*q) || *q == '_' || (lower(*q) >= 'a' && lower(*q) <= 'z'))) ++q;
+            while (q != last &&
+                   (is_digit(*q) || *q == '_' || (lower(*q) >= 'a' && lower(*q) <= 'z')))
+                ++q;
             if (q != last && *q == ')') return q + 1;
         }
         return p;

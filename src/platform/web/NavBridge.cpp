@@ -48,32 +48,37 @@ EM_JS(int, ldnav_bake, (const float* verts, int nverts, const int* tris, int ntr
 
 namespace ld::detail {
 
-NavStatus NavQuery::findNearestPoly(const float* center, const float* half_extents, const NavFilter*, PolyRef* ref,
-                                    float* nearest) const {
+NavStatus NavQuery::findNearestPoly(const float* center, const float* half_extents,
+                                    const NavFilter*, PolyRef* ref, float* nearest) const {
     return ldnav_nearest(mesh_, center, half_extents, ref, nearest);
 }
 
-NavStatus NavQuery::findPath(PolyRef start, PolyRef end, const float* start_pos, const float* end_pos,
-                             const NavFilter*, PolyRef* path, int* count, int max_path) const {
+NavStatus NavQuery::findPath(PolyRef start, PolyRef end, const float* start_pos,
+                             const float* end_pos, const NavFilter*, PolyRef* path, int* count,
+                             int max_path) const {
     return ldnav_find_path(mesh_, start, end, start_pos, end_pos, path, count, max_path);
 }
 
-NavStatus NavQuery::closestPointOnPoly(PolyRef ref, const float* pos, float* closest, bool* over_poly) const {
+NavStatus NavQuery::closestPointOnPoly(PolyRef ref, const float* pos, float* closest,
+                                       bool* over_poly) const {
     int over = 0;
     const NavStatus s = ldnav_closest_on_poly(mesh_, ref, pos, closest, &over);
     if (over_poly) *over_poly = over != 0;
     return s;
 }
 
-NavStatus NavQuery::findStraightPath(const float* start, const float* end, const PolyRef* path, int path_size,
-                                     float* points, unsigned char* flags, PolyRef* refs, int* count, int max_points,
-                                     int options) const {
-    return ldnav_straight_path(mesh_, start, end, path, path_size, points, flags, refs, count, max_points, options);
+NavStatus NavQuery::findStraightPath(const float* start, const float* end, const PolyRef* path,
+                                     int path_size, float* points, unsigned char* flags,
+                                     PolyRef* refs, int* count, int max_points, int options) const {
+    return ldnav_straight_path(mesh_, start, end, path, path_size, points, flags, refs, count,
+                               max_points, options);
 }
 
-NavStatus NavQuery::moveAlongSurface(PolyRef start, const float* start_pos, const float* end_pos, const NavFilter*,
-                                     float* result, PolyRef* visited, int* visited_count, int max_visited) const {
-    return ldnav_move_along(mesh_, start, start_pos, end_pos, result, visited, visited_count, max_visited);
+NavStatus NavQuery::moveAlongSurface(PolyRef start, const float* start_pos, const float* end_pos,
+                                     const NavFilter*, float* result, PolyRef* visited,
+                                     int* visited_count, int max_visited) const {
+    return ldnav_move_along(mesh_, start, start_pos, end_pos, result, visited, visited_count,
+                            max_visited);
 }
 
 NavStatus NavQuery::getPolyHeight(PolyRef ref, const float* pos, float* height) const {
@@ -84,7 +89,8 @@ bool NavQuery::isValidPolyRef(PolyRef ref, const NavFilter*) const {
     return ldnav_valid(mesh_, ref) != 0;
 }
 
-std::unique_ptr<NavMesh> NavMesh::from_data(const std::vector<unsigned char>& data, std::string& error) {
+std::unique_ptr<NavMesh> NavMesh::from_data(const std::vector<unsigned char>& data,
+                                            std::string& error) {
     if (!ldnav_ready()) {
         error = bake_failure_message(BakeFailure::NoLibrary);
         return nullptr;
@@ -128,9 +134,9 @@ BakeFailure run_recast(const BakeGeometry& geometry, const std::vector<unsigned 
                             r.agent_max_climb};
     unsigned char* data = nullptr;
     int size = 0;
-    const int failure = ldnav_bake(geometry.vertices.data(), static_cast<int>(geometry.vertices.size() / 3),
-                                   geometry.triangles.data(), geometry.triangle_count(), areas.data(), recipe, &data,
-                                   &size);
+    const int failure = ldnav_bake(
+        geometry.vertices.data(), static_cast<int>(geometry.vertices.size() / 3),
+        geometry.triangles.data(), geometry.triangle_count(), areas.data(), recipe, &data, &size);
     if (failure != 0 || !data) {
         std::free(data);
         return failure != 0 ? static_cast<BakeFailure>(failure) : BakeFailure::Tile;

@@ -23,16 +23,18 @@ public:
     explicit NavQuery(int mesh) : mesh_(mesh) {}
     int mesh() const { return mesh_; }
 
-    NavStatus findNearestPoly(const float* center, const float* half_extents, const NavFilter*, PolyRef* ref,
-                              float* nearest) const;
-    NavStatus findPath(PolyRef start, PolyRef end, const float* start_pos, const float* end_pos, const NavFilter*,
-                       PolyRef* path, int* count, int max_path) const;
-    NavStatus closestPointOnPoly(PolyRef ref, const float* pos, float* closest, bool* over_poly) const;
-    NavStatus findStraightPath(const float* start, const float* end, const PolyRef* path, int path_size,
-                               float* points, unsigned char* flags, PolyRef* refs, int* count, int max_points,
-                               int options = 0) const;
-    NavStatus moveAlongSurface(PolyRef start, const float* start_pos, const float* end_pos, const NavFilter*,
-                               float* result, PolyRef* visited, int* visited_count, int max_visited) const;
+    NavStatus findNearestPoly(const float* center, const float* half_extents, const NavFilter*,
+                              PolyRef* ref, float* nearest) const;
+    NavStatus findPath(PolyRef start, PolyRef end, const float* start_pos, const float* end_pos,
+                       const NavFilter*, PolyRef* path, int* count, int max_path) const;
+    NavStatus closestPointOnPoly(PolyRef ref, const float* pos, float* closest,
+                                 bool* over_poly) const;
+    NavStatus findStraightPath(const float* start, const float* end, const PolyRef* path,
+                               int path_size, float* points, unsigned char* flags, PolyRef* refs,
+                               int* count, int max_points, int options = 0) const;
+    NavStatus moveAlongSurface(PolyRef start, const float* start_pos, const float* end_pos,
+                               const NavFilter*, float* result, PolyRef* visited,
+                               int* visited_count, int max_visited) const;
     NavStatus getPolyHeight(PolyRef ref, const float* pos, float* height) const;
     bool isValidPolyRef(PolyRef ref, const NavFilter*) const;
 

@@ -39,7 +39,8 @@ public:
                     const Filter*) {
         constexpr float kMinTargetDist = 0.01f;
         int n = 0;
-        query->findStraightPath(pos_, target_, path_.data(), npath_, verts, flags, polys, &n, max_corners);
+        query->findStraightPath(pos_, target_, path_.data(), npath_, verts, flags, polys, &n,
+                                max_corners);
         while (n > 0) {
             const float dx = verts[0] - pos_[0], dz = verts[2] - pos_[2];
             if ((flags[0] & kOffMesh) || dx * dx + dz * dz > kMinTargetDist * kMinTargetDist) break;
@@ -61,8 +62,8 @@ public:
         float result[3];
         Ref visited[kMaxVisited];
         int nvisited = 0;
-        const uint32_t status =
-            query->moveAlongSurface(path_[0], pos_, npos, filter, result, visited, &nvisited, kMaxVisited);
+        const uint32_t status = query->moveAlongSurface(path_[0], pos_, npos, filter, result,
+                                                        visited, &nvisited, kMaxVisited);
         if (!(status & kSuccess)) return false;
         npath_ = merge_start_moved(visited, nvisited);
         float h = pos_[1];
@@ -106,7 +107,8 @@ private:
         const int orig = std::min(furthest_path + 1, npath_);
         int size = std::max(0, npath_ - orig);
         if (req + size > max_path) size = max_path - req;
-        if (size > 0) std::memmove(path_.data() + req, path_.data() + orig, sizeof(Ref) * size_t(size));
+        if (size > 0)
+            std::memmove(path_.data() + req, path_.data() + orig, sizeof(Ref) * size_t(size));
         for (int i = 0; i < req; ++i) path_[size_t(i)] = visited[(nvisited - 1) - i];
         return req + size;
     }
