@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -36,6 +37,7 @@ void set_icon(SDL_Window* window, World& world) {
         log_warn("window: the icon cannot be read: ", error);
         return;
     }
+    icon->ready();
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon->pixels.data()),
                                                         icon->width, icon->height, 32,
                                                         icon->width * 4, SDL_PIXELFORMAT_RGBA32);
@@ -123,6 +125,9 @@ int leaves_app(const SDL_Event& e) {
     }
 }
 
+// Taken as the program's statics start: the cold start is measured from about its launch.
+const std::chrono::steady_clock::time_point g_process_start = std::chrono::steady_clock::now();
+
 // The window's frames: the platform's events into the world's input, the world's step (which
 // draws), the swap and the pacing. It owns what the frames use: in a browser they go on after
 // run_window has returned.
@@ -139,6 +144,7 @@ struct WindowFrames {
     double display_frame = 0.0;
     bool sleep_pacing = false;
     int fast_frames = 0;
+    bool started = false;  // the first frame was shown
     Uint64 last = 0;
 
     bool step() {
@@ -176,6 +182,15 @@ struct WindowFrames {
         ++frame;
         if (!shot && !activity->seen()) return true;
         window->swap();
+        if (!started) {
+            started = true;
+            Trace& trace = world->trace();
+            if (trace.on())
+                trace.emit("startup",
+                           {{"firstFrame", std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                                                         g_process_start)
+                                               .count()}});
+        }
         // A browser paces the frames itself; elsewhere a swap that returns at once means nothing
         // waits for the display: pace by sleeping.
         if (shot || host::kBrowser) return true;
