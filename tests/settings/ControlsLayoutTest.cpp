@@ -129,6 +129,33 @@ TEST(ControlsLayout, AMovedButtonIsPressedAtItsNewPlaceAndNotAtItsOld) {
     EXPECT_FALSE(s.h.world().service<Settings>().placement("Drop")) << "untouched cells keep no place";
 }
 
+// A button moved by a left-handed player is kept as a right-handed one would have it: it stands
+// where it was put, and in the mirror of that place for the other hand.
+TEST(ControlsLayout, APlaceChosenLeftHandedIsMirroredForTheRightHand) {
+    PlayerScene s;
+    Touch t(s.h);
+    Settings& settings = s.h.world().service<Settings>();
+    settings.set(Settings::Id::LeftHanded, 1.0f);
+    s.h.step();
+    LayoutEditor* editor = s.h.get<LayoutEditor>("Player/Pause/Settings");
+    editor->Open();
+    s.h.step(2);
+    const std::string ghost = "Player/Pause/Settings/Editor/Ghosts/Jump";
+    const Vec2 from = t.centre(ghost);
+    EXPECT_LT(from.x, 400.0f) << "left-handed, the jump button is on the left";
+    t.drag(from, Vec2(200.0f, 300.0f));
+    t.tap("Player/Pause/Settings/Editor/Bar/Done");
+    const Rect safe = s.h.get<Canvas>("Player/Controls")->screen_rect();
+    EXPECT_NEAR(t.centre("Player/Controls/Buttons/Jump").x, 200.0f, 1.0f);
+    const auto kept = settings.placement("Jump");
+    ASSERT_TRUE(kept);
+    EXPECT_NEAR(kept->at.x, 1.0f - (200.0f - 32.0f) / (safe.width() - 64.0f), 1e-3f) << "in right-handed terms";
+    settings.set(Settings::Id::LeftHanded, 0.0f);
+    s.h.step();
+    EXPECT_NEAR(t.centre("Player/Controls/Buttons/Jump").x, safe.min.x + safe.max.x - 200.0f, 1.0f);
+    EXPECT_NEAR(t.centre("Player/Controls/Buttons/Jump").y, 300.0f, 1.0f);
+}
+
 // In the menu there are no controls: the editor lays out a copy of them, and what the player
 // does there holds in the game. Reset puts everything back.
 TEST(ControlsLayout, TheMenuEditsTheLayoutTheGameUsesAndResetRestoresIt) {
