@@ -94,15 +94,21 @@ struct Renderer::Impl {
     World& world;
     bool ok = false;
     std::string error;
-    GlProgram scene, depth, copy, blur, overlay;
+    // The scene's surfaces, one program per kind: [lit][fogs], built when first drawn.
+    struct SceneProgram {
+        GlProgram program;
+        bool tried = false, built = false;
+        uint64_t frame = 0;  // the frame whose uniforms it holds
+        GLint view_projection, texture, camera, ambient, double_sided, fog_a, fog_a_color, fog_b,
+            fog_b_color, fog_mix;
+    };
+    SceneProgram scene_programs[2][3];
+    SceneProgram* scene_program(bool lit, int fogs);
+    GlProgram depth, copy, blur, overlay;
     GLint depth_view_projection = -1;
     // Off: the nearest-first order of batches already lets the depth test reject most hidden
     // pixels, and measured on the house the extra pass cost more than it saved.
     bool depth_prepass = false;
-    struct {
-        GLint view_projection, texture, camera, ambient, unlit, double_sided, fog_a, fog_a_color,
-            fog_b, fog_b_color, fog_mix;
-    } su{};
     GLint copy_source = -1, blur_source = -1, blur_step = -1, ov_screen = -1, ov_texture = -1,
           ov_coverage = -1;
     std::unique_ptr<GpuCache> cache;
@@ -161,29 +167,15 @@ bool Renderer::Impl::setup() {
         error = "no OpenGL ES context: the renderer needs a window";
         return false;
     }
-    if (!scene.build("scene", shaders::kSceneVertex, shaders::kSceneFragment, error) ||
-        !depth.build("depth", shaders::kDepthVertex, shaders::kDepthFragment, error) ||
+    if (!scene_program(true, 0)) {
+        error = scene_programs[1][0].tried ? error : "scene shader: not built";
+        return false;
+    }
+    if (!depth.build("depth", shaders::kDepthVertex, shaders::kDepthFragment, error) ||
         !copy.build("copy", shaders::kFullscreenVertex, shaders::kCopyFragment, error) ||
         !blur.build("blur", shaders::kFullscreenVertex, shaders::kBlurFragment, error) ||
         !overlay.build("overlay", shaders::kOverlayVertex, shaders::kOverlayFragment, error))
         return false;
-    su.view_projection = scene.uniform("u_view_projection");
-    su.texture = scene.uniform("u_texture");
-    su.camera = scene.uniform("u_camera");
-    su.ambient = scene.uniform("u_ambient");
-    su.unlit = scene.uniform("u_unlit");
-    su.double_sided = scene.uniform("u_double_sided");
-    su.fog_a = scene.uniform("u_fog_a");
-    su.fog_a_color = scene.uniform("u_fog_a_color");
-    su.fog_b = scene.uniform("u_fog_b");
-    su.fog_b_color = scene.uniform("u_fog_b_color");
-    su.fog_mix = scene.uniform("u_fog_mix");
-    const GLuint block = gl.GetUniformBlockIndex(scene.id(), "Lights");
-    if (block == GL_INVALID_INDEX) {
-        error = "scene shader: no Lights block";
-        return false;
-    }
-    gl.UniformBlockBinding(scene.id(), block, 0);
     depth_view_projection = depth.uniform("u_view_projection");
     copy_source = copy.uniform("u_source");
     blur_source = blur.uniform("u_source");
@@ -214,6 +206,39 @@ bool Renderer::Impl::setup() {
                            reinterpret_cast<const void*>(offsetof(OverlayVertex, color)));
     gl.BindVertexArray(0);
     return true;
+}
+
+Renderer::Impl::SceneProgram* Renderer::Impl::scene_program(bool lit, int fogs) {
+    SceneProgram& p = scene_programs[lit ? 1 : 0][std::clamp(fogs, 0, 2)];
+    if (p.tried) return p.built ? &p : nullptr;
+    p.tried = true;
+    std::string why;
+    const std::string fragment = shaders::scene_fragment(lit, fogs);
+    if (!p.program.build("scene", shaders::kSceneVertex, fragment.c_str(), why)) {
+        log_warn_once("scene-shader", "renderer: ", why);
+        error = why;
+        return nullptr;
+    }
+    const GlProgram& g = p.program;
+    const GLuint block = gl.GetUniformBlockIndex(g.id(), "Lights");
+    if (lit && block == GL_INVALID_INDEX) {
+        error = "scene shader: no Lights block";
+        log_warn_once("scene-shader", "renderer: ", error);
+        return nullptr;
+    }
+    if (block != GL_INVALID_INDEX) gl.UniformBlockBinding(g.id(), block, 0);
+    p.view_projection = g.uniform("u_view_projection");
+    p.texture = g.uniform("u_texture");
+    p.camera = g.uniform("u_camera");
+    p.ambient = g.uniform("u_ambient");
+    p.double_sided = g.uniform("u_double_sided");
+    p.fog_a = g.uniform("u_fog_a");
+    p.fog_a_color = g.uniform("u_fog_a_color");
+    p.fog_b = g.uniform("u_fog_b");
+    p.fog_b_color = g.uniform("u_fog_b_color");
+    p.fog_mix = g.uniform("u_fog_mix");
+    p.built = true;
+    return &p;
 }
 
 void Renderer::Impl::release_msaa() {
@@ -309,19 +334,24 @@ void Renderer::Impl::upload_lights() {
         float* rad = &data[(1 * n + i) * 4];
         float* dir = &data[(2 * n + i) * 4];
         float* cone = &data[(3 * n + i) * 4];
-        pos[0] = l.position.x, pos[1] = l.position.y, pos[2] = l.position.z;
-        pos[3] = l.range > 0.0f ? 1.0f / (l.range * l.range) : 0.0f;
-        rad[0] = l.radiance.x, rad[1] = l.radiance.y, rad[2] = l.radiance.z,
-        rad[3] = static_cast<float>(l.type);
+        // Every kind of light goes through the same formula: a directional light is one whose
+        // way to the light is the same everywhere and that never fades; a light that is no spot
+        // has a cone that lets everything through; one in no room stays in a box round the world.
+        const bool directional = l.type == FrameLight::Directional;
+        const Vec3 p = directional ? -l.direction : l.position;
+        pos[0] = p.x, pos[1] = p.y, pos[2] = p.z;
+        pos[3] = !directional && l.range > 0.0f ? 1.0f / (l.range * l.range) : 0.0f;
+        rad[0] = l.radiance.x, rad[1] = l.radiance.y, rad[2] = l.radiance.z;
         dir[0] = l.direction.x, dir[1] = l.direction.y, dir[2] = l.direction.z;
-        cone[0] = l.cos_outer, cone[1] = l.cos_inner;
+        dir[3] = directional ? 0.0f : 1.0f;
+        const bool spot = l.type == FrameLight::Spot;
+        cone[0] = spot ? l.cos_outer : -2.0f;
+        cone[1] = spot ? 1.0f / std::max(l.cos_inner - l.cos_outer, 1e-4f) : 1.0f;
+        const Vec3 lo = l.confined ? l.room_min : Vec3(-1e30f), hi = l.confined ? l.room_max : Vec3(1e30f);
         float* room_min = &data[(4 * n + i) * 4];
         float* room_max = &data[(5 * n + i) * 4];
-        if (l.confined) {
-            room_min[0] = l.room_min.x, room_min[1] = l.room_min.y, room_min[2] = l.room_min.z;
-            room_max[0] = l.room_max.x, room_max[1] = l.room_max.y, room_max[2] = l.room_max.z;
-            room_min[3] = 1.0f;
-        }
+        room_min[0] = lo.x, room_min[1] = lo.y, room_min[2] = lo.z;
+        room_max[0] = hi.x, room_max[1] = hi.y, room_max[2] = hi.z;
     }
     // A fresh store each frame, so the GPU may still read last frame's while this one is written.
     gl.BindBuffer(GL_UNIFORM_BUFFER, light_buffer);
@@ -476,24 +506,45 @@ void Renderer::Impl::draw_scene(Camera& camera) {
         gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     }
 
-    scene.use();
-    gl.UniformMatrix4fv(su.view_projection, 1, GL_FALSE, &view_projection[0][0]);
-    gl.Uniform3f(su.camera, eye.x, eye.y, eye.z);
-    gl.Uniform3f(su.ambient, ambient.x, ambient.y, ambient.z);
-    gl.Uniform4f(su.fog_a, static_cast<float>(fog_a.mode), fog_a.start, fog_a.end, fog_a.density);
-    gl.Uniform3f(su.fog_a_color, fog_a.color.r, fog_a.color.g, fog_a.color.b);
-    gl.Uniform4f(su.fog_b, static_cast<float>(fog_b.mode), fog_b.start, fog_b.end, fog_b.density);
-    gl.Uniform3f(su.fog_b_color, fog_b.color.r, fog_b.color.g, fog_b.color.b);
-    gl.Uniform1f(su.fog_mix, zone_weight);
-    gl.Uniform1i(su.texture, 0);
+    // The fogs a pixel needs: none, the one that counts, or the scene's and the zone's mixed
+    // while the camera is inside the zone's edge.
+    Fog fog_first = fog_a, fog_second = fog_b;
+    int fogs = 2;
+    if (zone_weight <= 0.0f || zone_weight >= 1.0f) {
+        fog_first = zone_weight >= 1.0f ? fog_b : fog_a;
+        fogs = fog_first.mode == FogMode::None ? 0 : 1;
+    } else if (fog_a.mode == FogMode::None && fog_b.mode == FogMode::None) {
+        fogs = 0;
+    }
+    const auto use_program = [&](bool lit) -> SceneProgram* {
+        SceneProgram* p = scene_program(lit, fogs);
+        if (!p) return nullptr;
+        p->program.use();
+        if (p->frame == frames) return p;
+        p->frame = frames;
+        gl.UniformMatrix4fv(p->view_projection, 1, GL_FALSE, &view_projection[0][0]);
+        gl.Uniform3f(p->camera, eye.x, eye.y, eye.z);
+        gl.Uniform3f(p->ambient, ambient.x, ambient.y, ambient.z);
+        gl.Uniform4f(p->fog_a, static_cast<float>(fog_first.mode), fog_first.start, fog_first.end,
+                     fog_first.density);
+        gl.Uniform3f(p->fog_a_color, fog_first.color.r, fog_first.color.g, fog_first.color.b);
+        gl.Uniform4f(p->fog_b, static_cast<float>(fog_second.mode), fog_second.start,
+                     fog_second.end, fog_second.density);
+        gl.Uniform3f(p->fog_b_color, fog_second.color.r, fog_second.color.g, fog_second.color.b);
+        gl.Uniform1f(p->fog_mix, zone_weight);
+        gl.Uniform1i(p->texture, 0);
+        return p;
+    };
     gl.ActiveTexture(GL_TEXTURE0);
     gl.DepthFunc(GL_LEQUAL);
+    SceneProgram* program = nullptr;
 
     int last_flags = -1;
     for (const Run& run : runs) {
         const Item& first = items[run.start];
         if (first.flags != last_flags) {
             last_flags = first.flags;
+            program = use_program(!(first.flags & kUnlit));
             if (first.flags & kDoubleSided)
                 gl.Disable(GL_CULL_FACE);
             else
@@ -507,9 +558,9 @@ void Renderer::Impl::draw_scene(Camera& camera) {
                 gl.Disable(GL_BLEND);
                 gl.DepthMask(depth_prepass ? GL_FALSE : GL_TRUE);
             }
-            gl.Uniform1i(su.unlit, (first.flags & kUnlit) ? 1 : 0);
-            gl.Uniform1i(su.double_sided, (first.flags & kDoubleSided) ? 1 : 0);
+            if (program) gl.Uniform1i(program->double_sided, (first.flags & kDoubleSided) ? 1 : 0);
         }
+        if (!program) continue;
         gl.BindTexture(GL_TEXTURE_2D, first.texture);
         draw_run(run);
         const GLsizei count = static_cast<GLsizei>(run.end - run.start);

@@ -1,5 +1,7 @@
 #include "platform/render/Shaders.h"
 
+#include <string>
+
 namespace ld::shaders {
 
 const char* const kSceneVertex = R"(#version 300 es
@@ -21,8 +23,8 @@ invariant gl_Position;  // the depth pre-pass must reach exactly the same depths
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
-out vec4 v_color;
-out vec4 v_emission;
+flat out vec4 v_color;  // one per object: nothing to interpolate
+flat out vec4 v_emission;
 flat out uvec2 v_lights;
 void main() {
     mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
@@ -41,32 +43,34 @@ void main() {
 }
 )";
 
-const char* const kSceneFragment = R"(#version 300 es
+// Compiled once per kind of surface (see scene_fragment): lit or not, and no, one or two fogs, so
+// that no pixel runs code it does not need. Software rasterisers and many phone GPUs run both
+// sides of a branch, so the light's kind and its room are terms of one formula, not branches.
+const char* const kSceneFragmentBody = R"(
 precision highp float;
 precision highp int;
 in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
-in vec4 v_color;
-in vec4 v_emission;
+flat in vec4 v_color;
+flat in vec4 v_emission;
 flat in uvec2 v_lights;
 uniform sampler2D u_texture;
 uniform vec3 u_camera;
 uniform vec3 u_ambient;
-uniform int u_unlit;
 uniform int u_double_sided;
-// Two fogs, the scene's (a) and the camera's zone's (b), mixed by u_fog_mix.
-uniform vec4 u_fog_a;        // mode, start, end, density
+// The scene's fog (a) and, inside a fog zone's edge, the zone's (b), mixed by u_fog_mix.
+uniform vec4 u_fog_a;  // mode, start, end, density
 uniform vec3 u_fog_a_color;
 uniform vec4 u_fog_b;
 uniform vec3 u_fog_b_color;
 uniform float u_fog_mix;
 layout(std140) uniform Lights {
-    vec4 l_position[64];   // xyz, w = 1 / range^2
-    vec4 l_radiance[64];   // rgb, w = type: 0 directional, 1 point, 2 spot
-    vec4 l_direction[64];  // xyz the way the light travels
-    vec4 l_cone[64];       // x cos outer, y cos inner
-    vec4 l_room_min[64];   // xyz, w = 1 when the light stays inside its room's box
+    vec4 l_position[64];   // xyz position (directional: the way to the light), w = 1 / range^2
+    vec4 l_radiance[64];   // rgb
+    vec4 l_direction[64];  // xyz the way the light travels, w = 1 for a light with a position
+    vec4 l_cone[64];       // spot: x cos outer, y 1 / (cos inner - cos outer); others: -2, 1
+    vec4 l_room_min[64];   // the box the light stays in (everything for a light not confined)
     vec4 l_room_max[64];
 };
 out vec4 o_color;
@@ -81,53 +85,55 @@ float visibility(vec4 fog, float d) {
 
 void main() {
     vec4 base = v_color * texture(u_texture, v_uv);
-    vec3 color;
-    if (u_unlit != 0) {
-        color = base.rgb + v_emission.rgb;
-    } else {
-        vec3 n = normalize(v_normal);
-        if (u_double_sided != 0 && !gl_FrontFacing) n = -n;
-        vec3 view = normalize(u_camera - v_world);
-        float shininess = clamp(v_emission.a, 0.0, 1.0);
-        float exponent = mix(4.0, 128.0, shininess);
-        vec3 diffuse = u_ambient;
-        vec3 specular = vec3(0.0);
-        for (int k = 0; k < 8; ++k) {
-            uint word = k < 4 ? v_lights.x : v_lights.y;
-            uint index = (word >> uint((k & 3) * 8)) & 255u;
-            if (index == 255u) break;
-            int i = int(index);
-            if (l_room_min[i].w > 0.5 && (any(lessThan(v_world, l_room_min[i].xyz)) ||
-                                          any(greaterThan(v_world, l_room_max[i].xyz))))
-                continue;
-            vec4 radiance = l_radiance[i];
-            vec3 to_light;
-            float fall = 1.0;
-            if (radiance.w < 0.5) {
-                to_light = -l_direction[i].xyz;
-            } else {
-                vec3 d = l_position[i].xyz - v_world;
-                float d2 = dot(d, d);
-                to_light = d * inversesqrt(max(d2, 1e-8));
-                float x = clamp(1.0 - d2 * l_position[i].w, 0.0, 1.0);
-                fall = x * x;
-                if (radiance.w > 1.5) fall *= smoothstep(l_cone[i].x, l_cone[i].y, dot(-to_light, l_direction[i].xyz));
-            }
-            float lambert = max(dot(n, to_light), 0.0);
-            diffuse += radiance.rgb * (lambert * fall);
-            if (shininess > 0.0 && lambert > 0.0) {
-                vec3 h = normalize(to_light + view);
-                specular += radiance.rgb * (pow(max(dot(n, h), 0.0), exponent) * shininess * fall);
-            }
-        }
-        color = base.rgb * diffuse + specular + v_emission.rgb;
+#if LIT
+    vec3 n = normalize(v_normal);
+    if (u_double_sided != 0 && !gl_FrontFacing) n = -n;
+    vec3 view = normalize(u_camera - v_world);
+    float shininess = clamp(v_emission.a, 0.0, 1.0);
+    float exponent = mix(4.0, 128.0, shininess);
+    vec3 diffuse = u_ambient;
+    vec3 specular = vec3(0.0);
+    for (int k = 0; k < 8; ++k) {
+        uint word = k < 4 ? v_lights.x : v_lights.y;
+        uint index = (word >> uint((k & 3) * 8)) & 255u;
+        if (index == 255u) break;
+        int i = int(index);
+        vec4 position = l_position[i];
+        vec4 direction = l_direction[i];
+        vec3 d = position.xyz - v_world * direction.w;
+        float d2 = dot(d, d);
+        vec3 to_light = d * inversesqrt(max(d2, 1e-8));
+        float x = clamp(1.0 - d2 * position.w, 0.0, 1.0);
+        float t = clamp((dot(-to_light, direction.xyz) - l_cone[i].x) * l_cone[i].y, 0.0, 1.0);
+        vec3 inside = step(l_room_min[i].xyz, v_world) * step(v_world, l_room_max[i].xyz);
+        float fall = x * x * (t * t * (3.0 - 2.0 * t)) * (inside.x * inside.y * inside.z);
+        float lambert = max(dot(n, to_light), 0.0);
+        vec3 h = to_light + view;  // zero only for a light straight behind the surface
+        h *= inversesqrt(max(dot(h, h), 1e-8));
+        float shine = pow(max(dot(n, h), 0.0), exponent) * shininess * (lambert > 0.0 ? 1.0 : 0.0);
+        diffuse += l_radiance[i].rgb * (lambert * fall);
+        specular += l_radiance[i].rgb * (shine * fall);
     }
+    vec3 color = base.rgb * diffuse + specular + v_emission.rgb;
+#else
+    vec3 color = base.rgb + v_emission.rgb;
+#endif
+#if FOGS == 1
+    color = mix(u_fog_a_color, color, visibility(u_fog_a, distance(u_camera, v_world)));
+#elif FOGS == 2
     float d = distance(u_camera, v_world);
     vec3 fogged_a = mix(u_fog_a_color, color, visibility(u_fog_a, d));
     vec3 fogged_b = mix(u_fog_b_color, color, visibility(u_fog_b, d));
-    o_color = vec4(mix(fogged_a, fogged_b, u_fog_mix), base.a);
+    color = mix(fogged_a, fogged_b, u_fog_mix);
+#endif
+    o_color = vec4(color, base.a);
 }
 )";
+
+std::string scene_fragment(bool lit, int fogs) {
+    return std::string("#version 300 es\n#define LIT ") + (lit ? "1" : "0") + "\n#define FOGS " +
+           std::to_string(fogs) + "\n" + kSceneFragmentBody;
+}
 
 const char* const kDepthVertex = R"(#version 300 es
 precision highp float;

@@ -1,13 +1,15 @@
 #pragma once
 // The renderer's shaders, one dialect (GLSL ES 3.00) for phones, desktops and browsers.
+#include <string>
 
 namespace ld::shaders {
 
 constexpr int kMaxFrameLights = 64;
 
-// Lit surfaces: per-instance transform, colour, emission, tiling and the 8 lights chosen for it.
+// Surfaces: per-instance transform, colour, emission, tiling and the 8 lights chosen for it.
 extern const char* const kSceneVertex;
-extern const char* const kSceneFragment;
+// Lit or unlit (colour, texture and emission only), under no fog, one, or two mixed.
+std::string scene_fragment(bool lit, int fogs);
 // Depth only, for the pre-pass that lets every pixel be lit once.
 extern const char* const kDepthVertex;
 extern const char* const kDepthFragment;
