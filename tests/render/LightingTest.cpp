@@ -44,6 +44,36 @@ TEST_F(Lighting, ALitRedBoxInFrontOfTheCameraAndALampThatFlickers) {
     EXPECT_LT(dim.r, centre.r - 40);
 }
 
+// Props that share a mesh but stand by different lamps are drawn apart, each with its own lights:
+// the red lamp's box is red, the blue lamp's blue, and the one out of both lamps' reach has only
+// the faint green moon.
+TEST_F(Lighting, PropsSharingAMeshAreLitByTheirOwnLampsOnly) {
+    load(scene(R"(
+        {"name": "Camera", "position": [0, 0, -6], "components": [{"type": "Camera", "background": "#000000"}]},
+        {"name": "Moon", "rotation": [0, 0, 0], "components": [{"type": "Light", "kind": "Directional", "color": "#00ff00", "intensity": 0.3}]},
+        {"name": "Red", "position": [-2, 0, -1.2], "components": [{"type": "Light", "kind": "Point", "color": "#ff0000", "range": 1.6}]},
+        {"name": "Blue", "position": [0, 0, -1.2], "components": [{"type": "Light", "kind": "Point", "color": "#0000ff", "range": 1.6}]},
+        {"name": "A", "position": [-2, 0, 0], "components": [{"type": "MeshRenderer", "mesh": "primitives/box", "shininess": 0}]},
+        {"name": "B", "position": [0, 0, 0], "components": [{"type": "MeshRenderer", "mesh": "primitives/box", "shininess": 0}]},
+        {"name": "C", "position": [2, 0, 0], "components": [{"type": "MeshRenderer", "mesh": "primitives/box", "shininess": 0}]})",
+               R"("ambient": [0, 0, 0])"));
+    auto image = frame();
+    const auto at = [&](float x) {
+        const Vec2 p = on_screen({x, 0.0f, -0.5f});
+        return pixel(*image, static_cast<int>(p.x), static_cast<int>(p.y));
+    };
+    const Rgb a = at(-2), b = at(0), c = at(2);
+    EXPECT_GT(a.r, 60) << a;
+    EXPECT_EQ(a.b, 0) << a;
+    EXPECT_GT(b.b, 60) << b;
+    EXPECT_EQ(b.r, 0) << b;
+    EXPECT_EQ(c.r + c.b, 0) << c;
+    EXPECT_GT(c.g, 40) << "the moon lights every box alike";
+    EXPECT_NEAR(a.g, c.g, 2);
+    EXPECT_EQ(renderer().stats().scene_batches, 3);
+    EXPECT_EQ(renderer().stats().lights, 3);
+}
+
 TEST_F(Lighting, BackFacesAreNotDrawnSoTheWindingHolds) {
     // From inside the box only its back faces are in view.
     load(scene(R"(

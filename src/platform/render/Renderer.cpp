@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -33,6 +34,27 @@ namespace ld {
 namespace {
 
 constexpr uint8_t kBlends = 1, kDoubleSided = 2, kUnlit = 4;
+// The nearest lights win when a view holds more.
+constexpr size_t kMaxFrameLights = 64;
+
+// A fog's four terms as the scene shader reads them: visibility at distance d is
+// clamp(x d + y, 0, 1) * 2^((z + w d) d), which gives every mode.
+Vec4 fog_terms(const Fog& f) {
+    constexpr float kLog2e = 1.44269504f;
+    const float density = std::max(f.density, 0.0f);
+    switch (f.mode) {
+        case FogMode::None:
+            break;
+        case FogMode::Linear:
+            if (f.end > f.start) return {-1.0f / (f.end - f.start), f.end / (f.end - f.start), 0, 0};
+            return {-1e6f, f.start * 1e6f, 0, 0};  // all fog from the start on
+        case FogMode::Exponential:
+            return {0, 1, -density * kLog2e, 0};
+        case FogMode::ExponentialSquared:
+            return {0, 1, 0, -density * density * kLog2e};
+    }
+    return {0, 1, 0, 0};
+}
 
 struct Target {
     GLuint fbo = 0, color = 0, depth = 0;
@@ -82,7 +104,8 @@ struct Renderer::Impl {
     void ensure_targets(int w, int h);
     void draw_scene(Camera& camera);
     void gather_lights(const RenderScene& scene, const Frustum& frustum, Vec3 eye);
-    void upload_lights();
+    // The lights' rows for the scene shader, kLightRows a light.
+    void light_rows();
     void draw_blur(int passes, float spread);
     void draw_overlay(const Target& out);
     void present(const Target& out);
@@ -94,16 +117,18 @@ struct Renderer::Impl {
     World& world;
     bool ok = false;
     std::string error;
-    // The scene's surfaces, one program per kind: [lit][fogs], built when first drawn.
+    // The scene's surfaces, one program per kind: [fogs][lights + 1] (0: unlit), built when first
+    // drawn.
     struct SceneProgram {
         GlProgram program;
         bool tried = false, built = false;
         uint64_t frame = 0;  // the frame whose uniforms it holds
         GLint view_projection, texture, camera, ambient, double_sided, fog_a, fog_a_color, fog_b,
-            fog_b_color, fog_mix;
+            fog_b_color, fog_mix, lights;
     };
-    SceneProgram scene_programs[2][3];
-    SceneProgram* scene_program(bool lit, int fogs);
+    SceneProgram scene_programs[3][kLightsPerObject + 2];
+    // `lights` -1 for unlit surfaces.
+    SceneProgram* scene_program(int lights, int fogs);
     GlProgram depth, copy, blur, overlay;
     GLint depth_view_projection = -1;
     // Off: the nearest-first order of batches already lets the depth test reject most hidden
@@ -112,7 +137,7 @@ struct Renderer::Impl {
     GLint copy_source = -1, blur_source = -1, blur_step = -1, ov_screen = -1, ov_texture = -1,
           ov_coverage = -1;
     std::unique_ptr<GpuCache> cache;
-    GLuint instance_buffer = 0, light_buffer = 0, empty_vao = 0, overlay_vao = 0,
+    GLuint instance_buffer = 0, empty_vao = 0, overlay_vao = 0,
            overlay_buffer = 0;
     size_t instance_capacity = 0, overlay_capacity = 0;
     Target frame, half_a, half_b, shown;
@@ -137,12 +162,15 @@ struct Renderer::Impl {
         float depth;
         const MeshRenderer* renderer;
         Vec3 min, max;
+        uint8_t light_count;
+        uint8_t lights[kLightsPerObject];  // ascending, kNoLight after the last
     };
     struct Run {
         size_t start, end;
         float depth;
     };
     std::vector<FrameLight> lights;
+    std::vector<Vec4> rows;
     std::vector<Item> items;
     std::vector<Run> runs;
     std::vector<InstanceData> instances;
@@ -156,7 +184,7 @@ Renderer::Impl::~Impl() {
     release(half_b);
     release(shown);
     release_msaa();
-    for (GLuint* b : {&instance_buffer, &light_buffer, &overlay_buffer})
+    for (GLuint* b : {&instance_buffer, &overlay_buffer})
         if (*b) gl.DeleteBuffers(1, b);
     for (GLuint* v : {&empty_vao, &overlay_vao})
         if (*v) gl.DeleteVertexArrays(1, v);
@@ -167,10 +195,7 @@ bool Renderer::Impl::setup() {
         error = "no OpenGL ES context: the renderer needs a window";
         return false;
     }
-    if (!scene_program(true, 0)) {
-        error = scene_programs[1][0].tried ? error : "scene shader: not built";
-        return false;
-    }
+    if (!scene_program(0, 0)) return false;
     if (!depth.build("depth", shaders::kDepthVertex, shaders::kDepthFragment, error) ||
         !copy.build("copy", shaders::kFullscreenVertex, shaders::kCopyFragment, error) ||
         !blur.build("blur", shaders::kFullscreenVertex, shaders::kBlurFragment, error) ||
@@ -186,9 +211,6 @@ bool Renderer::Impl::setup() {
 
     cache = std::make_unique<GpuCache>();
     gl.GenBuffers(1, &instance_buffer);
-    gl.GenBuffers(1, &light_buffer);
-    gl.BindBuffer(GL_UNIFORM_BUFFER, light_buffer);
-    gl.BufferData(GL_UNIFORM_BUFFER, shaders::kMaxFrameLights * 6 * 16, nullptr, GL_DYNAMIC_DRAW);
     gl.GenVertexArrays(1, &empty_vao);
     gl.GenVertexArrays(1, &overlay_vao);
     gl.GenBuffers(1, &overlay_buffer);
@@ -208,25 +230,19 @@ bool Renderer::Impl::setup() {
     return true;
 }
 
-Renderer::Impl::SceneProgram* Renderer::Impl::scene_program(bool lit, int fogs) {
-    SceneProgram& p = scene_programs[lit ? 1 : 0][std::clamp(fogs, 0, 2)];
+Renderer::Impl::SceneProgram* Renderer::Impl::scene_program(int lights, int fogs) {
+    SceneProgram& p =
+        scene_programs[std::clamp(fogs, 0, 2)][std::clamp(lights, -1, kLightsPerObject) + 1];
     if (p.tried) return p.built ? &p : nullptr;
     p.tried = true;
     std::string why;
-    const std::string fragment = shaders::scene_fragment(lit, fogs);
+    const std::string fragment = shaders::scene_fragment(lights, fogs);
     if (!p.program.build("scene", shaders::kSceneVertex, fragment.c_str(), why)) {
         log_warn_once("scene-shader", "renderer: ", why);
         error = why;
         return nullptr;
     }
     const GlProgram& g = p.program;
-    const GLuint block = gl.GetUniformBlockIndex(g.id(), "Lights");
-    if (lit && block == GL_INVALID_INDEX) {
-        error = "scene shader: no Lights block";
-        log_warn_once("scene-shader", "renderer: ", error);
-        return nullptr;
-    }
-    if (block != GL_INVALID_INDEX) gl.UniformBlockBinding(g.id(), block, 0);
     p.view_projection = g.uniform("u_view_projection");
     p.texture = g.uniform("u_texture");
     p.camera = g.uniform("u_camera");
@@ -237,6 +253,7 @@ Renderer::Impl::SceneProgram* Renderer::Impl::scene_program(bool lit, int fogs) 
     p.fog_b = g.uniform("u_fog_b");
     p.fog_b_color = g.uniform("u_fog_b_color");
     p.fog_mix = g.uniform("u_fog_mix");
+    p.lights = g.uniform("u_lights");
     p.built = true;
     return &p;
 }
@@ -321,42 +338,29 @@ void Renderer::Impl::gather_lights(const RenderScene& rs, const Frustum& frustum
     std::stable_sort(found.begin(), found.end(),
                      [](const Candidate& a, const Candidate& b) { return a.order < b.order; });
     lights.clear();
-    for (size_t i = 0; i < found.size() && i < static_cast<size_t>(shaders::kMaxFrameLights); ++i)
+    for (size_t i = 0; i < found.size() && i < kMaxFrameLights; ++i)
         lights.push_back(found[i].light);
 }
 
-void Renderer::Impl::upload_lights() {
-    constexpr int n = shaders::kMaxFrameLights;
-    float data[n * 6 * 4] = {};
+void Renderer::Impl::light_rows() {
+    rows.assign(lights.size() * shaders::kLightRows, Vec4(0.0f));
     for (size_t i = 0; i < lights.size(); ++i) {
         const FrameLight& l = lights[i];
-        float* pos = &data[(0 * n + i) * 4];
-        float* rad = &data[(1 * n + i) * 4];
-        float* dir = &data[(2 * n + i) * 4];
-        float* cone = &data[(3 * n + i) * 4];
+        Vec4* row = &rows[i * shaders::kLightRows];
         // Every kind of light goes through the same formula: a directional light is one whose
         // way to the light is the same everywhere and that never fades; a light that is no spot
         // has a cone that lets everything through; one in no room stays in a box round the world.
         const bool directional = l.type == FrameLight::Directional;
-        const Vec3 p = directional ? -l.direction : l.position;
-        pos[0] = p.x, pos[1] = p.y, pos[2] = p.z;
-        pos[3] = !directional && l.range > 0.0f ? 1.0f / (l.range * l.range) : 0.0f;
-        rad[0] = l.radiance.x, rad[1] = l.radiance.y, rad[2] = l.radiance.z;
-        dir[0] = l.direction.x, dir[1] = l.direction.y, dir[2] = l.direction.z;
-        dir[3] = directional ? 0.0f : 1.0f;
         const bool spot = l.type == FrameLight::Spot;
-        cone[0] = spot ? l.cos_outer : -2.0f;
-        cone[1] = spot ? 1.0f / std::max(l.cos_inner - l.cos_outer, 1e-4f) : 1.0f;
-        const Vec3 lo = l.confined ? l.room_min : Vec3(-1e30f), hi = l.confined ? l.room_max : Vec3(1e30f);
-        float* room_min = &data[(4 * n + i) * 4];
-        float* room_max = &data[(5 * n + i) * 4];
-        room_min[0] = lo.x, room_min[1] = lo.y, room_min[2] = lo.z;
-        room_max[0] = hi.x, room_max[1] = hi.y, room_max[2] = hi.z;
+        row[0] = Vec4(directional ? -l.direction : l.position,
+                      !directional && l.range > 0.0f ? 1.0f / (l.range * l.range) : 0.0f);
+        row[1] = Vec4(l.radiance, 0.0f);
+        row[2] = Vec4(l.direction, directional ? 0.0f : 1.0f);
+        row[3] = spot ? Vec4(l.cos_outer, 1.0f / std::max(l.cos_inner - l.cos_outer, 1e-4f), 0, 0)
+                      : Vec4(-2.0f, 1.0f, 0, 0);
+        row[4] = Vec4(l.confined ? l.room_min : Vec3(-1e30f), 0.0f);
+        row[5] = Vec4(l.confined ? l.room_max : Vec3(1e30f), 0.0f);
     }
-    // A fresh store each frame, so the GPU may still read last frame's while this one is written.
-    gl.BindBuffer(GL_UNIFORM_BUFFER, light_buffer);
-    gl.BufferData(GL_UNIFORM_BUFFER, sizeof(data), data, GL_DYNAMIC_DRAW);
-    gl.BindBufferBase(GL_UNIFORM_BUFFER, 0, light_buffer);
 }
 
 void Renderer::Impl::draw_scene(Camera& camera) {
@@ -395,7 +399,7 @@ void Renderer::Impl::draw_scene(Camera& camera) {
             glm::mix(ambient, Vec3(zone->ambient.r, zone->ambient.g, zone->ambient.b), zone_weight);
 
     gather_lights(*rs, frustum, eye);
-    upload_lights();
+    light_rows();
     stats.lights = static_cast<int>(lights.size());
 
     // What is in view, with its batch.
@@ -418,6 +422,14 @@ void Renderer::Impl::draw_scene(Camera& camera) {
         const Vec3 c = 0.5f * (it.min + it.max) - eye;
         it.depth = glm::dot(c, c);
         it.renderer = r;
+        // In a fixed order, so that objects lit alike share a draw.
+        if (!r->unlit) {
+            it.light_count = static_cast<uint8_t>(
+                choose_lights(lights, it.min, it.max, r->object().layer(), it.lights));
+            std::sort(it.lights, it.lights + it.light_count);
+        } else {
+            std::fill(it.lights, it.lights + kLightsPerObject, kNoLight);
+        }
         items.push_back(it);
     }
     // Opaque by batch (near first within one), then blended ones far to near.
@@ -428,6 +440,7 @@ void Renderer::Impl::draw_scene(Camera& camera) {
         if (a.mesh != b.mesh) return addr(a.mesh) < addr(b.mesh);
         if (a.texture != b.texture) return a.texture < b.texture;
         if (a.flags != b.flags) return a.flags < b.flags;
+        if (const int l = std::memcmp(a.lights, b.lights, kLightsPerObject); l != 0) return l < 0;
         return a.depth < b.depth;
     });
 
@@ -446,12 +459,6 @@ void Renderer::Impl::draw_scene(Camera& camera) {
         d.emission[3] = r.shininess;
         d.tiling[0] = r.tiling.x, d.tiling[1] = r.tiling.y, d.tiling[2] = r.offset.x,
         d.tiling[3] = r.offset.y;
-        uint8_t chosen[kLightsPerObject];
-        choose_lights(lights, it.min, it.max, r.object().layer(), chosen);
-        d.lights[0] =
-            chosen[0] | chosen[1] << 8 | chosen[2] << 16 | static_cast<uint32_t>(chosen[3]) << 24;
-        d.lights[1] =
-            chosen[4] | chosen[5] << 8 | chosen[6] << 16 | static_cast<uint32_t>(chosen[7]) << 24;
     }
     if (instances.empty()) return;
     gl.BindBuffer(GL_ARRAY_BUFFER, instance_buffer);
@@ -467,7 +474,8 @@ void Renderer::Impl::draw_scene(Camera& camera) {
         const Item& first = items[start];
         size_t end = start + 1;
         while (end < items.size() && items[end].mesh == first.mesh &&
-               items[end].texture == first.texture && items[end].flags == first.flags)
+               items[end].texture == first.texture && items[end].flags == first.flags &&
+               std::memcmp(items[end].lights, first.lights, kLightsPerObject) == 0)
             ++end;
         runs.push_back({start, end, first.depth});
         start = end;
@@ -516,8 +524,8 @@ void Renderer::Impl::draw_scene(Camera& camera) {
     } else if (fog_a.mode == FogMode::None && fog_b.mode == FogMode::None) {
         fogs = 0;
     }
-    const auto use_program = [&](bool lit) -> SceneProgram* {
-        SceneProgram* p = scene_program(lit, fogs);
+    const auto use_program = [&](int lit_by) -> SceneProgram* {
+        SceneProgram* p = scene_program(lit_by, fogs);
         if (!p) return nullptr;
         p->program.use();
         if (p->frame == frames) return p;
@@ -525,11 +533,10 @@ void Renderer::Impl::draw_scene(Camera& camera) {
         gl.UniformMatrix4fv(p->view_projection, 1, GL_FALSE, &view_projection[0][0]);
         gl.Uniform3f(p->camera, eye.x, eye.y, eye.z);
         gl.Uniform3f(p->ambient, ambient.x, ambient.y, ambient.z);
-        gl.Uniform4f(p->fog_a, static_cast<float>(fog_first.mode), fog_first.start, fog_first.end,
-                     fog_first.density);
+        const Vec4 a = fog_terms(fog_first), b = fog_terms(fog_second);
+        gl.Uniform4f(p->fog_a, a.x, a.y, a.z, a.w);
         gl.Uniform3f(p->fog_a_color, fog_first.color.r, fog_first.color.g, fog_first.color.b);
-        gl.Uniform4f(p->fog_b, static_cast<float>(fog_second.mode), fog_second.start,
-                     fog_second.end, fog_second.density);
+        gl.Uniform4f(p->fog_b, b.x, b.y, b.z, b.w);
         gl.Uniform3f(p->fog_b_color, fog_second.color.r, fog_second.color.g, fog_second.color.b);
         gl.Uniform1f(p->fog_mix, zone_weight);
         gl.Uniform1i(p->texture, 0);
@@ -538,13 +545,21 @@ void Renderer::Impl::draw_scene(Camera& camera) {
     gl.ActiveTexture(GL_TEXTURE0);
     gl.DepthFunc(GL_LEQUAL);
     SceneProgram* program = nullptr;
+    std::vector<Vec4> run_lights;
 
-    int last_flags = -1;
+    int last_flags = -1, last_count = -2;
+    const uint8_t* last_lights = nullptr;
     for (const Run& run : runs) {
         const Item& first = items[run.start];
-        if (first.flags != last_flags) {
+        const int lit_by = (first.flags & kUnlit) ? -1 : first.light_count;
+        if (first.flags != last_flags || lit_by != last_count) {
+            const bool same_program = lit_by == last_count;
             last_flags = first.flags;
-            program = use_program(!(first.flags & kUnlit));
+            last_count = lit_by;
+            if (!same_program) {
+                program = use_program(lit_by);
+                last_lights = nullptr;
+            }
             if (first.flags & kDoubleSided)
                 gl.Disable(GL_CULL_FACE);
             else
@@ -561,6 +576,16 @@ void Renderer::Impl::draw_scene(Camera& camera) {
             if (program) gl.Uniform1i(program->double_sided, (first.flags & kDoubleSided) ? 1 : 0);
         }
         if (!program) continue;
+        if (lit_by > 0 && (!last_lights || std::memcmp(last_lights, first.lights, lit_by) != 0)) {
+            last_lights = first.lights;
+            run_lights.clear();
+            for (int k = 0; k < lit_by; ++k) {
+                const Vec4* row = &rows[first.lights[k] * size_t{shaders::kLightRows}];
+                run_lights.insert(run_lights.end(), row, row + shaders::kLightRows);
+            }
+            gl.Uniform4fv(program->lights, static_cast<GLsizei>(run_lights.size()),
+                          &run_lights[0].x);
+        }
         gl.BindTexture(GL_TEXTURE_2D, first.texture);
         draw_run(run);
         const GLsizei count = static_cast<GLsizei>(run.end - run.start);

@@ -4,12 +4,12 @@
 
 namespace ld::shaders {
 
-constexpr int kMaxFrameLights = 64;
-
-// Surfaces: per-instance transform, colour, emission, tiling and the 8 lights chosen for it.
+// Surfaces: per-instance transform, colour, emission and tiling.
 extern const char* const kSceneVertex;
-// Lit or unlit (colour, texture and emission only), under no fog, one, or two mixed.
-std::string scene_fragment(bool lit, int fogs);
+// Lit by `lights` lights (0 and up: ambient only) or, at -1, unlit (colour, texture and emission
+// only); under no fog, one, or two mixed.
+std::string scene_fragment(int lights, int fogs);
+constexpr int kLightRows = 6;  // vec4 uniforms a light takes
 // Depth only, for the pre-pass that lets every pixel be lit once.
 extern const char* const kDepthVertex;
 extern const char* const kDepthFragment;
