@@ -6,14 +6,15 @@
 namespace ld {
 
 namespace {
-constexpr std::array<std::string_view, 72> kTypes = {
+constexpr std::array<std::string_view, 73> kTypes = {
     "active", "ad", "agent_path", "agent_warp", "anim", "app", "award", "banner", "batBox", "body",
     "button", "cabinet", "call", "camera", "contact", "controller_hit", "costume", "crouch",
     "death", "deleteItem", "device", "door", "doorOpener", "drawer", "drop", "dropAlert", "enabled",
     "ending", "fade", "hunter", "hunterCapture", "hunterDestination", "hunterDown", "hunterHit",
     "hunterNoise", "hunterSight", "hunterSpeed", "hunterStep", "hunterTaunt", "hunterTrap",
     "hunterWakeUp", "info", "jump", "land", "loadout", "log", "nav_bake", "noise", "pause",
-    "pointer_lock", "projectile", "prompt", "quality", "reset", "resolution", "restart", "scene",
+    "pointer_lock", "projectile", "prompt", "quality",
+    "qualityLevel", "reset", "resolution", "restart", "scene",
     "sceneLoad", "script", "slider", "sound", "spawn", "store", "take", "tap", "text", "timeScale",
     "touch", "trigger", "weapon", "window", "zoom",
 };

@@ -147,6 +147,7 @@ int run_window(const AppOptions& o) {
     if (!o.content_dir.empty()) config.content_dir = o.content_dir;
     if (!o.asset_dir.empty()) config.asset_dir = o.asset_dir;
     config.store_dir = resolve_store_dir(o);
+    config.quality = o.quality;
     config.seed = o.seed.value_or(shot ? 1 : SDL_GetPerformanceCounter());
     config.headless = false;
     auto world = std::make_unique<World>(config);
@@ -163,7 +164,8 @@ int run_window(const AppOptions& o) {
         return 3;
     }
     renderer.set_frame_time_readout(o.show_frame_time);
-    renderer.set_antialiasing(4);
+    // The highest quality until the game's quality settings choose (see CameraQualitySettings).
+    screen.set_antialiasing(4);
     renderer.set_present(!shot);
     set_icon(window->sdl(), *world);
 
@@ -182,6 +184,10 @@ int run_window(const AppOptions& o) {
     Uint64 last = SDL_GetPerformanceCounter();
     bool running = true;
     WindowActivity activity(*world);
+    // A screenshot run reports the mean frame after its first quarter (loading, first uploads).
+    const long timed_from = shot ? std::max(1L, total / 4) : -1;
+    Uint64 timed_start = 0;
+    long timed_frames = 0;
     for (long frame = 0; running && (total < 0 || frame < total); ++frame) {
         SDL_Event e;
         // Unseen, the loop sleeps until an event or a tenth of a second has passed; a screenshot's
@@ -205,6 +211,11 @@ int run_window(const AppOptions& o) {
         begin_platform_input_frame(*world);
 
         const Uint64 now = SDL_GetPerformanceCounter();
+        if (frame == timed_from) {
+            renderer.finish();
+            timed_start = SDL_GetPerformanceCounter();
+        }
+        if (timed_from >= 0 && frame >= timed_from) ++timed_frames;
         const double dt = shot ? 1.0 / 60.0 : static_cast<double>(now - last) / freq;
         last = now;
         world->step(dt);
@@ -226,6 +237,11 @@ int run_window(const AppOptions& o) {
 
     int status = 0;
     if (shot) {
+        renderer.finish();
+        const double timed_ms =
+            timed_frames > 0 ? static_cast<double>(SDL_GetPerformanceCounter() - timed_start) /
+                                   freq * 1000.0 / static_cast<double>(timed_frames)
+                             : 0.0;
         auto image = renderer.capture();
         if (!write_png(*image, o.screenshot, error)) {
             std::fprintf(stderr, "lastday: screenshot: %s\n", error.c_str());
@@ -234,10 +250,10 @@ int run_window(const AppOptions& o) {
             const RenderStats& st = renderer.stats();
             std::printf(
                 "lastday: saved frame %llu of scene \"%s\" (%dx%d) to %s: %d draw calls, "
-                "%d objects, %ld triangles, %d lights\n",
+                "%d objects, %ld triangles, %d lights; %.2f ms a frame over the last %ld\n",
                 static_cast<unsigned long long>(world->time().frame()), scene.c_str(), image->width,
                 image->height, o.screenshot.c_str(), st.draw_calls, st.objects_drawn, st.triangles,
-                st.lights);
+                st.lights, timed_ms, timed_frames);
         }
     }
     world.reset();  // the GPU side goes before its context

@@ -144,7 +144,7 @@ struct Renderer::Impl {
     bool scaled = false;
     // With antialiasing the scene is drawn multisampled here and resolved into `frame`.
     GLuint msaa_fbo = 0, msaa_color = 0, msaa_depth = 0;
-    int msaa_wanted = 0, msaa_samples = 0;
+    int msaa_wanted = 0, msaa_samples = 0, msaa_drawn = 0;  // asked, set up for, and given
     void release_msaa();
     GLuint scene_target() const { return msaa_fbo ? msaa_fbo : frame.fbo; }
     RenderStats stats;
@@ -272,6 +272,7 @@ void Renderer::Impl::ensure_targets(int w, int h) {
     gl.GetIntegerv(GL_MAX_SAMPLES, &max_samples);
     msaa_samples = msaa_wanted;
     const int samples = std::min(msaa_wanted, static_cast<int>(max_samples));
+    msaa_drawn = 0;
     if (!make_target(frame, w, h, samples <= 0))
         log_warn_once("render-target", "renderer: the frame target is incomplete");
     if (samples > 0) {
@@ -292,6 +293,8 @@ void Renderer::Impl::ensure_targets(int w, int h) {
                           "renderer: no multisampled target; drawing without antialiasing");
             release_msaa();
             make_target(frame, w, h, true);
+        } else {
+            msaa_drawn = samples;
         }
     }
     release(half_a);
@@ -727,9 +730,6 @@ void Renderer::set_frame_time_readout(bool on) noexcept {
 void Renderer::set_depth_prepass(bool on) noexcept {
     impl_->depth_prepass = on;
 }
-void Renderer::set_antialiasing(int samples) noexcept {
-    impl_->msaa_wanted = std::max(samples, 0);
-}
 
 void Renderer::finish() const {
     if (impl_->ok) gl.Finish();
@@ -753,7 +753,9 @@ void Renderer::render() {
     r.stats = RenderStats{};
     r.stats.width = sw;
     r.stats.height = sh;
+    r.msaa_wanted = screen.antialiasing();
     r.ensure_targets(w, h);
+    r.stats.samples = r.msaa_drawn;
     gl.BindFramebuffer(GL_FRAMEBUFFER, r.scene_target());
     gl.Viewport(0, 0, w, h);
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
