@@ -8,6 +8,7 @@
 
 #include "app/StartScene.h"
 #include "app/WindowActivity.h"
+#include "flow/CameraQualitySettings.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/input/DesktopInput.h"
@@ -164,8 +165,10 @@ int run_window(const AppOptions& o) {
         return 3;
     }
     renderer.set_frame_time_readout(o.show_frame_time);
-    // The highest quality until the game's quality settings choose (see CameraQualitySettings).
-    screen.set_antialiasing(4);
+    // The level the command line gave, else the highest until the game's quality settings choose.
+    screen.set_antialiasing(CameraQualitySettings::samples(
+        o.quality >= 0 ? static_cast<CameraQualitySettings::Level>(std::min(o.quality, 2))
+                       : CameraQualitySettings::Level::High));
     renderer.set_present(!shot);
     set_icon(window->sdl(), *world);
 
