@@ -36,6 +36,11 @@ namespace {
 constexpr uint8_t kBlends = 1, kDoubleSided = 2, kUnlit = 4;
 // The nearest lights win when a view holds more.
 constexpr size_t kMaxFrameLights = 64;
+// A large surface under many lamps (a floor, a long wall) is drawn in parts of the screen, each
+// part with only the lamps that reach what it shows of it: a pixel pays for every light of its
+// draw whether the light reaches it or not.
+constexpr int kTilesX = 4, kTilesY = 4;
+constexpr int kSplitFromLights = 3;
 
 // A fog's four terms as the scene shader reads them: visibility at distance d is
 // clamp(x d + y, 0, 1) * 2^((z + w d) d), which gives every mode.
@@ -164,7 +169,10 @@ struct Renderer::Impl {
         Vec3 min, max;
         uint8_t light_count;
         uint8_t lights[kLightsPerObject];  // ascending, kNoLight after the last
+        int16_t clip[4];                   // x, y, width, height on the screen; width 0: none
     };
+    // Adds `it`, cut into parts of the screen when that spares its pixels lights.
+    void add_lit(const Item& it, const Mat4& view_projection, const Frustum* tiles, int w, int h);
     struct Run {
         size_t start, end;
         float depth;
@@ -366,6 +374,86 @@ void Renderer::Impl::light_rows() {
     }
 }
 
+void Renderer::Impl::add_lit(const Item& it, const Mat4& vp, const Frustum* tiles, int w, int h) {
+    if (it.light_count < kSplitFromLights || (it.flags & kBlends)) {
+        items.push_back(it);
+        return;
+    }
+    // The tiles the box covers on the screen; all of them when it reaches behind the eye.
+    Vec2 lo(1.0f), hi(-1.0f);
+    for (int c = 0; c < 8; ++c) {
+        const Vec4 p = vp * Vec4(c & 1 ? it.max.x : it.min.x, c & 2 ? it.max.y : it.min.y,
+                                 c & 4 ? it.max.z : it.min.z, 1.0f);
+        if (p.w <= 1e-4f) {
+            lo = Vec2(-1.0f);
+            hi = Vec2(1.0f);
+            break;
+        }
+        lo = glm::min(lo, Vec2(p) / p.w);
+        hi = glm::max(hi, Vec2(p) / p.w);
+    }
+    const auto tile = [](float ndc, int n) {
+        return std::clamp(static_cast<int>(std::floor((ndc * 0.5f + 0.5f) * n)), 0, n - 1);
+    };
+    const int tx0 = tile(lo.x, kTilesX), tx1 = tile(hi.x, kTilesX);
+    const int ty0 = tile(lo.y, kTilesY), ty1 = tile(hi.y, kTilesY);
+    if (tx0 == tx1 && ty0 == ty1) {
+        items.push_back(it);
+        return;
+    }
+    // Per tile, the lights whose reach within the box shows in it.
+    struct Part {
+        uint8_t count;
+        uint8_t lights[kLightsPerObject];
+    };
+    Part parts[kTilesX * kTilesY];
+    bool fewer = false;
+    for (int ty = ty0; ty <= ty1; ++ty)
+        for (int tx = tx0; tx <= tx1; ++tx) {
+            Part& part = parts[ty * kTilesX + tx];
+            part.count = 0;
+            std::fill(part.lights, part.lights + kLightsPerObject, kNoLight);
+            for (int k = 0; k < it.light_count; ++k) {
+                const FrameLight& l = lights[it.lights[k]];
+                if (l.type != FrameLight::Directional) {
+                    Vec3 a = glm::max(it.min, l.position - Vec3(l.range));
+                    Vec3 b = glm::min(it.max, l.position + Vec3(l.range));
+                    if (l.confined) {
+                        a = glm::max(a, l.room_min);
+                        b = glm::min(b, l.room_max);
+                    }
+                    if (!tiles[ty * kTilesX + tx].intersects_box(a, b)) continue;
+                }
+                part.lights[part.count++] = it.lights[k];
+            }
+            fewer = fewer || part.count < it.light_count;
+        }
+    if (!fewer) {
+        items.push_back(it);
+        return;
+    }
+    // One item for each run of tiles along a row that share their lights.
+    for (int ty = ty0; ty <= ty1; ++ty)
+        for (int tx = tx0; tx <= tx1;) {
+            const Part& part = parts[ty * kTilesX + tx];
+            int end = tx + 1;
+            while (end <= tx1 && parts[ty * kTilesX + end].count == part.count &&
+                   std::memcmp(parts[ty * kTilesX + end].lights, part.lights, kLightsPerObject) == 0)
+                ++end;
+            Item piece = it;
+            piece.light_count = part.count;
+            std::copy(part.lights, part.lights + kLightsPerObject, piece.lights);
+            const int x0 = tx * w / kTilesX, x1 = end * w / kTilesX;
+            const int y0 = ty * h / kTilesY, y1 = (ty + 1) * h / kTilesY;
+            piece.clip[0] = static_cast<int16_t>(x0);
+            piece.clip[1] = static_cast<int16_t>(y0);
+            piece.clip[2] = static_cast<int16_t>(x1 - x0);
+            piece.clip[3] = static_cast<int16_t>(y1 - y0);
+            items.push_back(piece);
+            tx = end;
+        }
+}
+
 void Renderer::Impl::draw_scene(Camera& camera) {
     const Color bg = camera.background;
     gl.ClearColor(bg.r, bg.g, bg.b, 1.0f);
@@ -406,6 +494,15 @@ void Renderer::Impl::draw_scene(Camera& camera) {
     stats.lights = static_cast<int>(lights.size());
 
     // What is in view, with its batch.
+    const int view_w = frame.width, view_h = frame.height;
+    std::vector<Frustum> tiles;
+    tiles.reserve(kTilesX * kTilesY);
+    for (int ty = 0; ty < kTilesY; ++ty)
+        for (int tx = 0; tx < kTilesX; ++tx) {
+            const auto at = [](int i, int n) { return -1.0f + 2.0f * static_cast<float>(i) / n; };
+            tiles.emplace_back(view_projection, Vec2(at(tx, kTilesX), at(ty, kTilesY)),
+                               Vec2(at(tx + 1, kTilesX), at(ty + 1, kTilesY)));
+        }
     items.clear();
     for (const MeshRenderer* r : rs->renderers()) {
         if (!r->mesh || !r->active_and_enabled()) continue;
@@ -418,6 +515,8 @@ void Renderer::Impl::draw_scene(Camera& camera) {
         }
         it.mesh = cache->mesh(r->mesh, instance_buffer);
         if (!it.mesh) continue;
+        ++stats.objects_drawn;  // once, however many parts of the screen it is drawn in
+        stats.triangles += it.mesh->index_count / 3;
         it.texture = cache->texture(r->texture);
         it.flags =
             static_cast<uint8_t>((r->blends() ? kBlends : 0) |
@@ -430,10 +529,11 @@ void Renderer::Impl::draw_scene(Camera& camera) {
             it.light_count = static_cast<uint8_t>(
                 choose_lights(lights, it.min, it.max, r->object().layer(), it.lights));
             std::sort(it.lights, it.lights + it.light_count);
+            add_lit(it, view_projection, tiles.data(), view_w, view_h);
         } else {
             std::fill(it.lights, it.lights + kLightsPerObject, kNoLight);
+            items.push_back(it);
         }
-        items.push_back(it);
     }
     // Opaque by batch (near first within one), then blended ones far to near.
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
@@ -444,6 +544,7 @@ void Renderer::Impl::draw_scene(Camera& camera) {
         if (a.texture != b.texture) return a.texture < b.texture;
         if (a.flags != b.flags) return a.flags < b.flags;
         if (const int l = std::memcmp(a.lights, b.lights, kLightsPerObject); l != 0) return l < 0;
+        if (const int c = std::memcmp(a.clip, b.clip, sizeof a.clip); c != 0) return c < 0;
         return a.depth < b.depth;
     });
 
@@ -478,7 +579,8 @@ void Renderer::Impl::draw_scene(Camera& camera) {
         size_t end = start + 1;
         while (end < items.size() && items[end].mesh == first.mesh &&
                items[end].texture == first.texture && items[end].flags == first.flags &&
-               std::memcmp(items[end].lights, first.lights, kLightsPerObject) == 0)
+               std::memcmp(items[end].lights, first.lights, kLightsPerObject) == 0 &&
+               std::memcmp(items[end].clip, first.clip, sizeof first.clip) == 0)
             ++end;
         runs.push_back({start, end, first.depth});
         start = end;
@@ -487,8 +589,17 @@ void Renderer::Impl::draw_scene(Camera& camera) {
         runs.begin(), runs.end(), [&](const Run& r) { return items[r.start].flags & kBlends; });
     std::stable_sort(runs.begin(), opaque_end,
                      [](const Run& a, const Run& b) { return a.depth < b.depth; });
+    bool clipped = false;
     const auto draw_run = [&](const Run& run) {
         const Item& first = items[run.start];
+        if (first.clip[2] > 0) {
+            gl.Enable(GL_SCISSOR_TEST);
+            gl.Scissor(first.clip[0], first.clip[1], first.clip[2], first.clip[3]);
+            clipped = true;
+        } else if (clipped) {
+            gl.Disable(GL_SCISSOR_TEST);
+            clipped = false;
+        }
         gl.BindVertexArray(first.mesh->vao);
         gl.BindBuffer(GL_ARRAY_BUFFER, instance_buffer);
         point_instance_attributes(static_cast<GLintptr>(run.start * sizeof(InstanceData)));
@@ -591,16 +702,14 @@ void Renderer::Impl::draw_scene(Camera& camera) {
         }
         gl.BindTexture(GL_TEXTURE_2D, first.texture);
         draw_run(run);
-        const GLsizei count = static_cast<GLsizei>(run.end - run.start);
         ++stats.scene_batches;
-        stats.objects_drawn += count;
-        stats.triangles += static_cast<long>(first.mesh->index_count / 3) * count;
     }
     gl.BindVertexArray(0);
     gl.DepthMask(GL_TRUE);
     gl.Disable(GL_BLEND);
     gl.Disable(GL_CULL_FACE);
     gl.Disable(GL_DEPTH_TEST);
+    gl.Disable(GL_SCISSOR_TEST);
 }
 
 void Renderer::Impl::fullscreen(GLuint source) {
