@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "app/TraceTypes.h"
+#include "platform/core/World.h"
+#include "platform/services/WallClock.h"
 
 namespace ld {
 
@@ -66,6 +68,8 @@ std::string app_usage() {
            "  --show-frame-time   show the frame times in the top left corner\n"
            "  --quality LEVEL     low (no antialiasing), medium (2x) or high (4x) for this run,\n"
            "                      instead of the level the device chose on its first start\n"
+           "  --clock DATE        the wall clock the rewards go by starts at DATE and runs on:\n"
+           "                      2024-05-01T23:59:30, or with its zone, 2024-05-01T23:59:30+02:00\n"
            "  --help, -h          print this and quit\n"
            "\n" +
            wrapped("Trace types: " + trace_type_list(), 96);
@@ -126,6 +130,14 @@ bool parse_app_options(int argc, char** argv, AppOptions& o, std::string& error)
                                : a == "--log"     ? o.log_file
                                                   : o.screenshot;
             dst = v;
+        } else if (a == "--clock") {
+            const char* v = value("a date and time, 2024-05-01T23:59:30 or 2024-05-01T23:59:30+02:00");
+            if (!v) return false;
+            if (!WallClock::parse(v)) {
+                error = std::string("--clock: \"") + v + "\" is not a date and time like 2024-05-01T23:59:30+02:00";
+                return false;
+            }
+            o.clock = v;
         } else if (a == "--print-trace") {
             o.print_trace = true;
         } else if (a.rfind("--print-trace=", 0) == 0) {
@@ -182,6 +194,11 @@ std::string resolve_store_dir(const AppOptions& options) {
         return dir;
     }
     return ".";
+}
+
+void apply_clock_option(const AppOptions& options, World& world) {
+    if (options.clock.empty()) return;
+    if (const auto r = WallClock::parse(options.clock)) world.service<WallClock>().set(r->utc, r->offset);
 }
 
 }  // namespace ld

@@ -9,6 +9,7 @@
 #include "platform/input/DeviceInput.h"
 #include "platform/core/Registry.h"
 #include "platform/io/SceneManager.h"
+#include "platform/services/WallClock.h"
 #include "platform/ui/Interface.h"
 
 namespace ld {
@@ -75,6 +76,17 @@ bool parse_script(std::string_view text, const std::string& file, Script& out, s
             if (dot == std::string::npos || dot == 0 || dot + 1 == c.method.size())
                 return bad("\"call\": \"" + c.method + "\" is not Component.Method");
             words >> c.argument;
+        } else if (cmd == "clock") {
+            c.op = ScriptCommand::Op::Clock;
+            if (!(words >> c.method) || (c.method != "set" && c.method != "advance") || !(words >> c.argument))
+                return bad("\"clock\" needs set DATE or advance LENGTH");
+            if (c.method == "set" && !WallClock::parse(c.argument))
+                return bad("\"clock set\": \"" + c.argument + "\" is not a date and time like 2024-05-01T23:59:30+02:00");
+            if (c.method == "advance") {
+                const auto d = WallClock::parse_duration(c.argument);
+                if (!d) return bad("\"clock advance\": \"" + c.argument + "\" is not a length like 90, 30m, 2h or 1d");
+                c.number = *d;
+            }
         } else if (cmd == "quit") {
             c.op = ScriptCommand::Op::Quit;
         } else {
@@ -288,6 +300,14 @@ void ScriptRunner::execute(const ScriptCommand& c) {
         case Op::Scene: world_.scenes().load(c.name); break;
         case Op::Tap: tap_widget(world_, c.name); break;
         case Op::Call: call_operation(world_, c.name, c.method, c.argument); break;
+        case Op::Clock: {
+            WallClock& clock = world_.service<WallClock>();
+            if (c.method == "advance")
+                clock.advance(c.number);
+            else if (const auto r = WallClock::parse(c.argument))
+                clock.set(r->utc, r->offset);
+            break;
+        }
         case Op::Quit: quit_ = true; break;
     }
     if (world_.trace().on())

@@ -232,20 +232,22 @@ void PlayerRay::update() {
     // 2. Look ray.
     Physics& physics = world().service<Physics>();
     if (const Object* eye = cam.get())
-        hit = physics.raycast(eye->position(), eye->forward(), kLookReach, myLayer);
+        hit = physics.raycast(eye->position(), eye->forward(), kLookReach, myLayer,
+                              QueryTriggers::Collide, &object());
     else
         hit = RaycastHit{};
 
     // 3. Target buttons.
     if (const Object* target = hit.object.get()) {
         show(cardoorBtn, carries(*target, "CarMechanic"));
-        show(hideBtn, carries(*target, "Hide"));
+        // Hidden, the view is frozen: whatever comes in front of it, the way out stays open.
+        show(hideBtn, hide || carries(*target, "Hide"));
         show(plankBtn, carries(*target, "Planks"));
         show(trapBtn, carries(*target, "Trap"));
         show(takeBtn, target->get_component<Obj>() || target->get_component<Takeable>());
     } else {
-        for (const Ref<Object>* b : {&cardoorBtn, &takeBtn, &hideBtn, &plankBtn, &trapBtn})
-            show(*b, false);
+        for (const Ref<Object>* b : {&cardoorBtn, &takeBtn, &plankBtn, &trapBtn}) show(*b, false);
+        show(hideBtn, hide);
     }
 
     const VirtualInput& controls = world().input().controls();
@@ -263,7 +265,8 @@ void PlayerRay::update() {
 
     // 8. Roof test, from the top of the head as it is now: the head point is placed for the
     // authored height, and a crouch lowers the head by the whole difference. Crouched, it looks as
-    // far up as standing needs, so the player never stands up into what is overhead.
+    // far up as standing needs, so the player never stands up into what is overhead. Only
+    // something solid is a roof; a trigger (the gas, a trap) never is.
     if (const Object* head = headRayPoint.get()) {
         const CharacterController* capsule = myCharacter.get();
         const float lowered = capsule ? (authoredHeight - capsule->height) * 0.5f : 0.0f;
@@ -271,7 +274,7 @@ void PlayerRay::update() {
             capsule ? std::max(kRoofReach, kStandHeight - capsule->height + capsule->skin_width)
                     : kRoofReach;
         isRoof = physics.raycast(head->position() - head->up() * lowered, head->up(), reach,
-                                 layers::default_raycast());
+                                 layers::default_raycast(), QueryTriggers::Ignore, &object());
     } else {
         isRoof = RaycastHit{};
     }
@@ -337,7 +340,7 @@ void PlayerRay::DropItem(bool playerControlled) {
             const RaycastHit blocked =
                 length > 1e-4f ? world().service<Physics>().raycast(
                                      eye->position(), dir, length + kLongestItem,
-                                     layers::default_raycast(), QueryTriggers::Ignore)
+                                     layers::default_raycast(), QueryTriggers::Ignore, &object())
                                : RaycastHit{};
             thrown = world().instantiate(*world_template, at, from->rotation());
             if (thrown && blocked) {

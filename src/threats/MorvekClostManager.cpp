@@ -30,6 +30,9 @@ LD_COMPONENT(MorvekClostManager, c) {
     c.field("tommymask", &MorvekClostManager::tommymask, "Mask: the sack hood");
     c.field("usualClots", &MorvekClostManager::usualClots, "The clothes worn when none were chosen");
     c.field("usualBat", &MorvekClostManager::usualBat, "The bat carried when no weapon was chosen");
+    c.field("followLoadout", &MorvekClostManager::followLoadout,
+            "Dress again whenever the loadout changes, as the menu's hunter does");
+    c.method("Dress", &MorvekClostManager::Dress);
 }
 
 namespace {
@@ -59,10 +62,21 @@ void show(const Ref<Object>& o, bool shown) {
 }  // namespace
 
 void MorvekClostManager::start() {
-    const TakeObjectManager* loadout = TakeObjectManager::Instance.get();
-    if (!loadout)
+    if (!TakeObjectManager::Instance && !followLoadout)
         log_warn_once("clost-no-loadout", object().path(),
                       ": no TakeObjectManager is registered; the hunter wears the usual outfit");
+    Dress();
+}
+
+void MorvekClostManager::update() {
+    if (!followLoadout) return;
+    const TakeObjectManager* loadout = TakeObjectManager::Instance.get();
+    if ((loadout ? loadout->choice() : 0u) != dressed_) Dress();
+}
+
+void MorvekClostManager::Dress() {
+    const TakeObjectManager* loadout = TakeObjectManager::Instance.get();
+    dressed_ = loadout ? loadout->choice() : 0u;
     using M = MorvekClostManager;
     using T = TakeObjectManager;
     const auto any = [&](std::initializer_list<bool T::*> flags) {

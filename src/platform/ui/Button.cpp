@@ -36,14 +36,12 @@ std::string_view Button::desktop_key() const {
     return action_keys::key_for(virtual_button);
 }
 
-Color Button::tint() const {
-    if (!interactable) return disabled_tint;
-    return pressed() ? pressed_tint : Color{};
-}
-
 void Button::set_interactable(bool on) {
+    const bool changed = interactable != on;
     interactable = on;
     if (!on) release_all();
+    if (changed && world().trace().on())
+        world().trace().emit("button", {{"widget", object().path()}, {"event", "interactable"}, {"value", on}});
 }
 
 void Button::begin_press(const std::string& source, const char* via) {
