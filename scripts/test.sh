@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the Release suite, then the whole suite once more under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds and runs every test: the Release suite, the whole suite once more under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the web build played as a phone in
+# headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -15,4 +16,6 @@ for preset in release asan; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs" --timeout 600
 done
+echo "== web =="
+scripts/web.sh test
 echo "All tests passed."

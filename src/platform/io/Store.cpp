@@ -15,6 +15,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Trace.h"
+#include "platform/host/Host.h"
 
 namespace ld {
 
@@ -242,6 +243,7 @@ void Store::write() {
     if (::rename(tmp.c_str(), file_.c_str()) != 0) return failed("cannot replace the store file");
     fault(WriteStage::Replaced);
     sync_dir(dir_);
+    host::files_changed(dir_);
     last_write_ok_ = true;
 }
 
