@@ -68,6 +68,7 @@ constexpr std::string_view kTypes[] = {
     "projectile",
     "prompt",
     "quality",
+    "qualityLevel",
     "reset",
     "resolution",
     "restart",
