@@ -146,7 +146,7 @@ struct Renderer::Impl {
     // pixels, and measured on the house the extra pass cost more than it saved.
     bool depth_prepass = false;
     GLint copy_source = -1, blur_source = -1, blur_step = -1, ov_screen = -1, ov_texture = -1,
-          ov_coverage = -1, grade_source = -1, grade_inverse_gamma = -1;
+          ov_coverage = -1, grade_source = -1, grade_curve = -1;
     std::unique_ptr<GpuCache> cache;
     GLuint instance_buffer = 0, empty_vao = 0, overlay_vao = 0,
            overlay_buffer = 0;
@@ -154,6 +154,8 @@ struct Renderer::Impl {
     Target frame, half_a, half_b, shown, graded;
     bool scaled = false;
     bool graded_frame = false;
+    GLuint curve_texture = 0;  // the brightness curve, a level a texel
+    float curve_gamma = 1.0f;
     // With antialiasing the scene is drawn multisampled here and resolved into `frame`.
     GLuint msaa_fbo = 0, msaa_color = 0, msaa_depth = 0;
     int msaa_wanted = 0, msaa_samples = 0, msaa_drawn = 0;  // asked, set up for, and given
@@ -199,6 +201,7 @@ Renderer::Impl::~Impl() {
     release(half_b);
     release(shown);
     release(graded);
+    if (curve_texture) gl.DeleteTextures(1, &curve_texture);
     release_msaa();
     for (GLuint* b : {&instance_buffer, &overlay_buffer})
         if (*b) gl.DeleteBuffers(1, b);
@@ -226,7 +229,7 @@ bool Renderer::Impl::setup() {
     ov_texture = overlay.uniform("u_texture");
     ov_coverage = overlay.uniform("u_coverage");
     grade_source = grading.uniform("u_source");
-    grade_inverse_gamma = grading.uniform("u_inverse_gamma");
+    grade_curve = grading.uniform("u_curve");
 
     cache = std::make_unique<GpuCache>();
     gl.GenBuffers(1, &instance_buffer);
@@ -817,6 +820,23 @@ void Renderer::Impl::grade(float gamma) {
     }
     const Target& out = output();
     if (graded.width != out.width || graded.height != out.height) make_target(graded, out.width, out.height, false);
+    if (!curve_texture || curve_gamma != gamma) {
+        uint8_t levels[256 * 4];
+        for (int i = 0; i < 256; ++i) {
+            const double v = std::pow(i / 255.0, 1.0 / gamma);
+            const auto b = static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
+            levels[i * 4] = levels[i * 4 + 1] = levels[i * 4 + 2] = b;
+            levels[i * 4 + 3] = 255;
+        }
+        if (!curve_texture) gl.GenTextures(1, &curve_texture);
+        gl.BindTexture(GL_TEXTURE_2D, curve_texture);
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, levels);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        curve_gamma = gamma;
+    }
     gl.BindFramebuffer(GL_FRAMEBUFFER, graded.fbo);
     gl.Viewport(0, 0, graded.width, graded.height);
     gl.Disable(GL_DEPTH_TEST);
@@ -826,7 +846,10 @@ void Renderer::Impl::grade(float gamma) {
     gl.ActiveTexture(GL_TEXTURE0);
     grading.use();
     gl.Uniform1i(grade_source, 0);
-    gl.Uniform1f(grade_inverse_gamma, 1.0f / gamma);
+    gl.Uniform1i(grade_curve, 1);
+    gl.ActiveTexture(GL_TEXTURE1);
+    gl.BindTexture(GL_TEXTURE_2D, curve_texture);
+    gl.ActiveTexture(GL_TEXTURE0);
     fullscreen(out.color);
     gl.BindVertexArray(0);
 }

@@ -172,13 +172,19 @@ out vec4 o_color;
 void main() { o_color = vec4(texture(u_source, v_uv).rgb, 1.0); }
 )";
 
+// The curve is a table of 256 texels, one for each 8-bit level, looked up at its centre: cheaper
+// than raising every channel to a power, and exact for the 8-bit picture it reads.
 const char* const kGradeFragment = R"(#version 300 es
 precision mediump float;
 in vec2 v_uv;
 uniform sampler2D u_source;
-uniform float u_inverse_gamma;
+uniform sampler2D u_curve;
 out vec4 o_color;
-void main() { o_color = vec4(pow(texture(u_source, v_uv).rgb, vec3(u_inverse_gamma)), 1.0); }
+void main() {
+    vec3 at = texture(u_source, v_uv).rgb * (255.0 / 256.0) + 0.5 / 256.0;
+    o_color = vec4(texture(u_curve, vec2(at.r, 0.5)).r, texture(u_curve, vec2(at.g, 0.5)).r,
+                   texture(u_curve, vec2(at.b, 0.5)).r, 1.0);
+}
 )";
 
 // Nine taps as five bilinear fetches; u_step is one texel along the pass's axis times its spread.

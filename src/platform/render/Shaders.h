@@ -17,7 +17,7 @@ extern const char* const kDepthFragment;
 extern const char* const kFullscreenVertex;
 extern const char* const kCopyFragment;
 extern const char* const kBlurFragment;
-// The final picture's brightness curve: every channel raised to u_inverse_gamma.
+// The final picture's brightness curve: every channel looked up in the curve's table.
 extern const char* const kGradeFragment;
 // The interface overlay: pixels, a texture (or none) and vertex colours.
 extern const char* const kOverlayVertex;
