@@ -27,21 +27,27 @@ public:
     // False when the last write did not reach the disk (it was logged).
     bool last_write_ok() const noexcept { return last_write_ok_; }
 
+    using Values = std::map<std::string, int32_t, std::less<>>;
+    // The values in the text of a store file; false, with the reason, when it is damaged.
+    static bool parse(std::string_view text, Values& out, std::string& why);
+
     // Points in a write where a test can stop the process, as a crash would.
-    enum class WriteStage { HalfWritten, Synced, BackupLinked, Replaced };
+    enum class WriteStage { HalfWritten, Synced, BackupStaged, BackupLinked, Replaced };
     using FaultHook = std::function<void(WriteStage)>;
     static void set_fault_hook(FaultHook hook);
 
 private:
     void load();
-    bool read_file(const std::string& path, std::map<std::string, int32_t, std::less<>>& out, std::string& why) const;
+    bool read_file(const std::string& path, Values& out, std::string& why) const;
     void write();
 
     std::string dir_;
     std::string file_;
     std::string backup_;
-    std::map<std::string, int32_t, std::less<>> values_;
+    Values values_;
     bool last_write_ok_ = true;
+    // The damaged file could not be kept aside: it must never become the last good copy.
+    bool damaged_in_place_ = false;
 };
 
 }  // namespace ld
