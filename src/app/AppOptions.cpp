@@ -2,8 +2,13 @@
 
 #include <SDL.h>
 
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
+
+#include "app/Script.h"
+#include "platform/core/Log.h"
 
 namespace ld {
 
@@ -25,13 +30,21 @@ bool parse_app_options(int argc, char** argv, AppOptions& o, std::string& error)
             }
             return argv[++i];
         };
-        auto number = [&](const char* what, double& out) {
+        // A finite number from `lo` to `hi`, whole when asked.
+        auto number = [&](const char* what, double& out, double lo, double hi, bool whole) {
             const char* v = value(what);
             if (!v) return false;
             char* end = nullptr;
             out = std::strtod(v, &end);
-            if (!end || *end != '\0') {
-                error = std::string(a) + ": \"" + v + "\" is not a number";
+            if (!end || *end != '\0' || !std::isfinite(out) || out < lo || out > hi ||
+                (whole && std::floor(out) != out)) {
+                auto text = [](double x) {
+                    char buf[32];
+                    std::snprintf(buf, sizeof buf, std::floor(x) == x ? "%.0f" : "%g", x);
+                    return std::string(buf);
+                };
+                error = std::string(a) + ": \"" + log::printable(v) + "\" is not " + what + " from " + text(lo) +
+                        " to " + text(hi);
                 return false;
             }
             return true;
@@ -44,20 +57,25 @@ bool parse_app_options(int argc, char** argv, AppOptions& o, std::string& error)
             if (!v) return false;
             o.scene = v;
         } else if (a == "--frames") {
-            if (!number("a number of frames", d)) return false;
-            if (d < 0) return error = "--frames must not be negative", false;
+            if (!number("a whole number of frames", d, 0, kMaxScriptFrames, true)) return false;
             o.frames = static_cast<long>(d);
         } else if (a == "--seconds") {
-            if (!number("a number of seconds", d)) return false;
-            if (d < 0) return error = "--seconds must not be negative", false;
+            if (!number("a number of seconds", d, 0, kMaxScriptSeconds, false)) return false;
             o.seconds = d;
         } else if (a == "--dt") {
-            if (!number("a frame time in seconds", d)) return false;
-            if (d <= 0) return error = "--dt must be above 0", false;
+            if (!number("a frame time in seconds", d, kMinFrameTime, kMaxFrameTime, false)) return false;
             o.dt = d;
         } else if (a == "--seed") {
-            if (!number("a seed", d)) return false;
-            o.seed = static_cast<uint64_t>(d);
+            const char* v = value("a seed");
+            if (!v) return false;
+            char* end = nullptr;
+            errno = 0;
+            const unsigned long long seed = std::strtoull(v, &end, 10);
+            if (!*v || *v == '-' || *end != '\0' || errno == ERANGE) {
+                error = "--seed: \"" + log::printable(v) + "\" is not a whole number from 0 to 18446744073709551615";
+                return false;
+            }
+            o.seed = seed;
         } else if (a == "--script" || a == "--trace" || a == "--store" || a == "--content" || a == "--assets" ||
                    a == "--log" || a == "--screenshot") {
             const char* v = value("a path");
@@ -93,7 +111,7 @@ bool parse_app_options(int argc, char** argv, AppOptions& o, std::string& error)
             error = "";
             return false;
         } else {
-            error = "unknown option " + std::string(a);
+            error = "unknown option " + log::printable(a);
             return false;
         }
     }

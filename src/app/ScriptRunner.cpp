@@ -1,7 +1,7 @@
 #include "app/ScriptRunner.h"
 
+#include <algorithm>
 #include <cmath>
-#include <sstream>
 
 #include "platform/core/Aimable.h"
 #include "platform/core/Log.h"
@@ -9,69 +9,6 @@
 #include "platform/io/SceneManager.h"
 
 namespace ld {
-
-bool parse_script(std::string_view text, const std::string& file, Script& out, std::string& error) {
-    out = Script{{}, file};
-    std::istringstream in{std::string(text)};
-    std::string line;
-    int n = 0;
-    while (std::getline(in, line)) {
-        ++n;
-        if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-        std::istringstream words(line);
-        std::string cmd;
-        if (!(words >> cmd)) continue;
-        ScriptCommand c;
-        c.line = n;
-        auto bad = [&](const std::string& why) {
-            error = file + ": line " + std::to_string(n) + ": " + why;
-            return false;
-        };
-        auto need_name = [&]() {
-            if (!(words >> c.name)) return false;
-            return true;
-        };
-        if (cmd == "wait") {
-            c.op = ScriptCommand::Op::Wait;
-            if (!(words >> c.number) || c.number < 0) return bad("\"wait\" needs a number of seconds");
-        } else if (cmd == "frames") {
-            c.op = ScriptCommand::Op::Frames;
-            if (!(words >> c.number) || c.number < 0 || std::floor(c.number) != c.number)
-                return bad("\"frames\" needs a whole number of frames");
-        } else if (cmd == "press" || cmd == "hold" || cmd == "release") {
-            c.op = cmd == "press" ? ScriptCommand::Op::Press
-                   : cmd == "hold" ? ScriptCommand::Op::Hold
-                                   : ScriptCommand::Op::Release;
-            if (!need_name()) return bad("\"" + cmd + "\" needs a button name");
-        } else if (cmd == "axis") {
-            c.op = ScriptCommand::Op::Axis;
-            if (!need_name() || !(words >> c.number)) return bad("\"axis\" needs a name and a value");
-        } else if (cmd == "key") {
-            c.op = ScriptCommand::Op::Key;
-            std::string state;
-            if (!need_name() || !(words >> state) || (state != "down" && state != "up"))
-                return bad("\"key\" needs a key name and down or up");
-            c.down = state == "down";
-        } else if (cmd == "aim") {
-            c.op = ScriptCommand::Op::Aim;
-            if (!need_name()) return bad("\"aim\" needs an object path");
-        } else if (cmd == "teleport") {
-            c.op = ScriptCommand::Op::Teleport;
-            if (!(words >> c.x >> c.y >> c.z)) return bad("\"teleport\" needs X Y Z");
-        } else if (cmd == "scene") {
-            c.op = ScriptCommand::Op::Scene;
-            if (!need_name()) return bad("\"scene\" needs a scene name");
-        } else if (cmd == "quit") {
-            c.op = ScriptCommand::Op::Quit;
-        } else {
-            return bad("unknown command \"" + cmd + "\"");
-        }
-        std::string extra;
-        if (words >> extra) return bad("unexpected \"" + extra + "\" after \"" + cmd + "\"");
-        out.commands.push_back(std::move(c));
-    }
-    return true;
-}
 
 void press_button(World& world, std::string_view name) {
     if (Input::is_cross_platform_button(name))
@@ -125,7 +62,7 @@ void ScriptRunner::execute(const ScriptCommand& c) {
     switch (c.op) {
         case Op::Wait:
             // The frames whose time adds up to the wait, counting a last partial frame.
-            frames_left_ = static_cast<long>(std::ceil(c.number / dt_ - 1e-9));
+            frames_left_ = static_cast<long>(std::min(std::ceil(c.number / dt_ - 1e-9), 1e15));
             break;
         case Op::Frames: frames_left_ = static_cast<long>(c.number); break;
         case Op::Press:

@@ -1,33 +1,14 @@
 #pragma once
-// Scripts drive a run the way a player would, one command a line:
-//   wait SECONDS | frames N | press BUTTON | hold BUTTON | release BUTTON | axis NAME VALUE
-//   key NAME down|up | aim OBJECT-PATH | teleport X Y Z | scene NAME | quit
-// "#" starts a comment. "press" holds a button for exactly one frame.
+// The headless runner's side of a script: it steps the world and does what each command says.
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/Script.h"
+
 namespace ld {
 
 class World;
-
-struct ScriptCommand {
-    enum class Op { Wait, Frames, Press, Hold, Release, Axis, Key, Aim, Teleport, Scene, Quit };
-    Op op = Op::Wait;
-    int line = 0;
-    std::string name;
-    double number = 0.0;
-    float x = 0, y = 0, z = 0;
-    bool down = false;
-};
-
-struct Script {
-    std::vector<ScriptCommand> commands;
-    std::string file;
-};
-
-// Parses a script; an unknown command or a bad argument is an error naming the line.
-bool parse_script(std::string_view text, const std::string& file, Script& out, std::string& error);
 
 // Runs a script against a world, stepping frames of `dt` seconds.
 class ScriptRunner {

@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "app/AppOptions.h"
 #include "app/HeadlessApp.h"
 #include "platform/core/World.h"
 #include "platform/io/SceneManager.h"
@@ -36,6 +38,35 @@ TEST(Runner, RunsTheDemoSceneFromAScriptAndWritesATrace) {
     // A script that does not parse stops the run before it starts.
     std::ofstream(script, std::ios::trunc) << "wait 1\njump\n";
     EXPECT_EQ(run_headless(o), 2);
+}
+
+TEST(Runner, NumbersOnTheCommandLineMustBeFiniteAndFitTheirUse) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* says;  // empty: accepted
+    };
+    const Case cases[] = {
+        {{"--dt", "inf"}, "--dt: \"inf\" is not a frame time in seconds from 0.0001 to 1"},
+        {{"--dt", "1e300"}, "--dt: \"1e300\""},
+        {{"--dt", "0"}, "--dt: \"0\""},
+        {{"--seconds", "nan"}, "--seconds: \"nan\" is not a number of seconds from 0 to 86400"},
+        {{"--frames", "nan"}, "--frames: \"nan\" is not a whole number of frames from 0 to 100000000"},
+        {{"--frames", "1e300"}, "--frames: \"1e300\""},
+        {{"--frames", "2.5"}, "--frames: \"2.5\""},
+        {{"--seed", "-1"}, "--seed: \"-1\""},
+        {{"--seed", "1e3"}, "--seed: \"1e3\""},
+        {{"--seed", "18446744073709551616"}, "--seed: \"18446744073709551616\""},
+        {{"--dt", "0.5", "--seconds", "86400", "--frames", "100000000", "--seed", "18446744073709551615"}, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<char*> argv = {const_cast<char*>("lastday"), const_cast<char*>("--headless")};
+        for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+        AppOptions o;
+        std::string error;
+        const bool ok = parse_app_options(static_cast<int>(argv.size()), argv.data(), o, error);
+        EXPECT_EQ(ok, !*c.says) << c.args[0] << " " << c.args[1] << ": " << error;
+        EXPECT_EQ(error.substr(0, std::string(c.says).size()), c.says);
+    }
 }
 
 TEST(Scenes, LoadByNameIndexAndAsynchronously) {
