@@ -3,7 +3,7 @@
 set -euo pipefail
 LD_PACKAGES=(build-essential cmake pkg-config git
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libbullet-dev librecast-dev libopenal-dev
-  libglm-dev nlohmann-json3-dev libstb-dev fonts-dejavu-core
+  libglm-dev nlohmann-json3-dev libstb-dev libvorbis-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth)
 missing=()
 for p in "${LD_PACKAGES[@]}"; do
