@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the Release suite, then the whole suite once more under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzzer for a short while
+# (LD_FUZZ_SECONDS, default 30) so that a new crash in a loader fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+LD_DEPS_FUZZ=1 scripts/deps.sh
 jobs=$(nproc)
 export ALSOFT_DRIVERS=null SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 # The render tests skip without a GL context elsewhere; here they must really draw.
@@ -15,4 +16,5 @@ for preset in release asan; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs" --timeout 600
 done
+scripts/fuzz.sh "${LD_FUZZ_SECONDS:-30}"
 echo "All tests passed."
