@@ -7,6 +7,7 @@
 // every target on each input kept under tests/fuzz/regressions/<name>/.
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct Entry {
 };
 int add_target(const char* name, Target run);
 const std::vector<Entry>& targets();
+void PrintTo(const Entry& e, std::ostream* os);
 
 inline std::string_view text(const uint8_t* data, size_t size) {
     return {reinterpret_cast<const char*>(data), size};

@@ -23,6 +23,8 @@ int add_target(const char* name, Target run) {
     return static_cast<int>(registry().size());
 }
 const std::vector<Entry>& targets() { return registry(); }
+// Names the target in test output.
+void PrintTo(const Entry& e, std::ostream* os) { *os << e.name; }
 
 namespace {
 
