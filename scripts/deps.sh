@@ -5,6 +5,7 @@ set -euo pipefail
 LD_PACKAGES=(build-essential cmake pkg-config git
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libbullet-dev librecast-dev libopenal-dev
   libglm-dev nlohmann-json3-dev libstb-dev libvorbis-dev fonts-dejavu-core
+  libebur128-dev libsndfile1-dev libkissfft-dev
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth)
 if [ -n "${LD_DEPS_FUZZ:-}" ]; then LD_PACKAGES+=(clang libclang-rt-14-dev llvm); fi
 missing=()

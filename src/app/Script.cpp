@@ -91,6 +91,17 @@ bool parse_script(std::string_view text, const std::string& file, Script& out, s
         } else if (cmd == "scene") {
             c.op = ScriptCommand::Op::Scene;
             if (!need_name()) return bad("\"scene\" needs a scene name");
+        } else if (cmd == "tap") {
+            c.op = ScriptCommand::Op::Tap;
+            if (!need_name()) return bad("\"tap\" needs the path of a widget");
+        } else if (cmd == "call") {
+            c.op = ScriptCommand::Op::Call;
+            if (!need_name() || !(words >> c.method))
+                return bad("\"call\" needs an object path and Component.Method");
+            const size_t dot = c.method.find('.');
+            if (dot == std::string::npos || dot == 0 || dot + 1 == c.method.size())
+                return bad("\"call\": " + quoted(c.method) + " is not Component.Method");
+            words >> c.argument;
         } else if (cmd == "quit") {
             c.op = ScriptCommand::Op::Quit;
         } else {

@@ -1,8 +1,13 @@
 #pragma once
 // Scripts drive a run the way a player would, one command a line:
 //   wait SECONDS | frames N | press BUTTON | hold BUTTON | release BUTTON | axis NAME VALUE
-//   key NAME down|up | aim OBJECT-PATH | teleport X Y Z | scene NAME | quit
-// "#" starts a comment. "press" holds a button for exactly one frame.
+//   key NAME down|up | aim OBJECT-PATH | teleport X Y Z | scene NAME
+//   tap WIDGET-PATH | call OBJECT-PATH Component.Method [ARGUMENT] | quit
+// "#" starts a comment. "press" holds a button for exactly one frame. "tap" touches the screen at
+// the centre of where the widget is shown, down for one frame and up on the next, so whatever is
+// on top there gets the touch (a hidden widget gets none). "key" is a keyboard key as the keyboard
+// gives it, so it also presses the on-screen buttons it stands for (Escape the pause button). "call" runs an operation that buttons
+// and animation events may call, with an optional number, word, true/false or object path.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,10 +15,12 @@
 namespace ld {
 
 struct ScriptCommand {
-    enum class Op { Wait, Frames, Press, Hold, Release, Axis, Key, Aim, Teleport, Scene, Quit };
+    enum class Op { Wait, Frames, Press, Hold, Release, Axis, Key, Aim, Teleport, Scene, Tap, Call, Quit };
     Op op = Op::Wait;
     int line = 0;
     std::string name;
+    std::string method;    // call: "Component.Method"
+    std::string argument;  // call: "" for none
     double number = 0.0;
     float x = 0, y = 0, z = 0;
     bool down = false;

@@ -41,6 +41,13 @@ void step_with_taps(World& world, double dt, std::vector<std::string>& taps);
 void press_button(World& world, std::string_view name);
 void release_button(World& world, std::string_view name);
 void aim_view(World& world, std::string_view object_path);
+// A finger down on the centre of the shown widget at `widget_path`, lifted after one frame; false
+// (and nothing touched) when the widget is not shown. Traced as "tap".
+bool tap_widget(World& world, std::string_view widget_path);
+// Runs `Component.Method` of the object at `object_path` with an optional argument, as a bound
+// button would. Traced as "call"; false (with a warning) when there is no such operation.
+bool call_operation(World& world, std::string_view object_path, std::string_view method,
+                    std::string_view argument = {});
 void teleport_player(World& world, float x, float y, float z);
 
 }  // namespace ld

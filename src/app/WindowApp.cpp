@@ -75,16 +75,17 @@ public:
         sync();
     }
 
-    // A phone takes the requested mode as it is; a desktop window takes the size unless the player
-    // or a flag chose one, and stays a window.
+    // A phone keeps its screen and draws the scene at the requested size, scaled up to it; a
+    // desktop window takes the size unless the player or a flag chose one, and stays a window.
     void apply_request() {
         if (!screen_.resolution_requested()) return;
         screen_.clear_request();
         if (kPhone) {
-            SDL_SetWindowFullscreen(window_.sdl(),
-                                    screen_.requested_fullscreen() ? SDL_WINDOW_FULLSCREEN : 0);
-        }
-        if (!locked_ && screen_.requested_width() > 0 && screen_.requested_height() > 0) {
+            SDL_SetWindowFullscreen(window_.sdl(), screen_.requested_fullscreen()
+                                                       ? SDL_WINDOW_FULLSCREEN_DESKTOP
+                                                       : 0);
+            screen_.set_render_size(screen_.requested_width(), screen_.requested_height());
+        } else if (!locked_ && screen_.requested_width() > 0 && screen_.requested_height() > 0) {
             asked_w_ = screen_.requested_width();
             asked_h_ = screen_.requested_height();
             SDL_SetWindowSize(window_.sdl(), asked_w_, asked_h_);
@@ -98,6 +99,26 @@ private:
     bool locked_;
     int asked_w_ = 0, asked_h_ = 0;
 };
+
+// +1 when the event means the player left the game (focus lost, minimised, sent to the
+// background), -1 when they came back, 0 otherwise.
+int leaves_app(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+            return 1;
+        case SDL_APP_DIDENTERFOREGROUND:
+            return -1;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                return 1;
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED)
+                return -1;
+            return 0;
+        default:
+            return 0;
+    }
+}
 
 }  // namespace
 
@@ -172,6 +193,9 @@ int run_window(const AppOptions& o) {
             if (e.type == SDL_QUIT) running = false;
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
                 release_platform_input(*world);
+            // The game pauses itself when the player leaves it; it resumes only when they say so.
+            if (const int away = leaves_app(e); away != 0 && !shot)
+                world->notify_application_pause(away > 0);
             if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F11)
                 size.toggle_fullscreen();
             size.on_event(e);

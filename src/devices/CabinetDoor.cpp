@@ -1,8 +1,9 @@
 #include "devices/CabinetDoor.h"
 
+#include "flow/AudioManager.h"
 #include "platform/anim/Animator.h"
+#include "platform/core/Registry.h"
 #include "platform/core/World.h"
-#include "platform/io/Registry.h"
 
 namespace ld {
 
@@ -15,6 +16,12 @@ LD_COMPONENT(CabinetDoor, c) {
 
 void CabinetDoor::start() {
     anim = Ref<Animator>(get_component<Animator>());
+}
+
+void CabinetDoor::on_take() {
+    Cabinet();
+    AudioManager::Play(object().name() == "fridge" ? &AudioManager::fridgeDoor
+                                                   : &AudioManager::cabinet);
 }
 
 void CabinetDoor::Cabinet() {

@@ -2,7 +2,7 @@
 
 #include "flow/AudioManager.h"
 #include "platform/anim/Animator.h"
-#include "platform/io/Registry.h"
+#include "platform/core/Registry.h"
 
 namespace ld {
 
@@ -13,6 +13,11 @@ LD_COMPONENT(CaseSafe, c) {
     c.field("padlock", &CaseSafe::padlock, "The blue padlock that falls when released");
     c.field("caseBtn", &CaseSafe::caseBtn, "The door button (virtual button \"case\")");
     c.field("bluekeyBtn", &CaseSafe::bluekeyBtn, "The padlock button (virtual button \"bluekey\")");
+}
+
+bool CaseSafe::stands_open() const {
+    const Animator* a = anim.get();
+    return a && a->get_bool("open");
 }
 
 void CaseSafe::start() {

@@ -1,8 +1,8 @@
 #include "devices/CrossbowBluePrint.h"
 
 #include "flow/AudioManager.h"
+#include "platform/core/Registry.h"
 #include "platform/core/World.h"
-#include "platform/io/Registry.h"
 #include "player/Crosshair.h"
 
 namespace ld {

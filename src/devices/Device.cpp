@@ -2,8 +2,8 @@
 
 #include "flow/AudioManager.h"
 #include "platform/anim/Animator.h"
+#include "platform/core/Registry.h"
 #include "platform/core/World.h"
-#include "platform/io/Registry.h"
 #include "platform/physics/Rigidbody.h"
 #include "player/PlayerRay.h"
 #include "threats/NoiseListener.h"

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/Assets.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "platform/io/Assets.h"
 
 namespace ld {
 

@@ -1,8 +1,9 @@
 #include "devices/Door.h"
 
+#include "flow/AudioManager.h"
 #include "platform/anim/Animator.h"
+#include "platform/core/Registry.h"
 #include "platform/core/World.h"
-#include "platform/io/Registry.h"
 
 namespace ld {
 
@@ -32,6 +33,11 @@ void Door::refresh_distances() {
     if (!p) return;
     if (const Object* h = handle1.get()) handle1Dist = glm::distance(p->position(), h->position());
     if (const Object* h = handle2.get()) handle2Dist = glm::distance(p->position(), h->position());
+}
+
+void Door::on_take() {
+    InteractDoor();
+    AudioManager::Play(&AudioManager::door);
 }
 
 void Door::InteractDoor() {

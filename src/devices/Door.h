@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
+#include "player/Takeable.h"
 
 namespace ld {
 
@@ -8,7 +9,7 @@ class Animator;
 
 // A hinged room door that swings away from the player: open towards the side of the handle the
 // player stands nearer, closed again from either side. A locked door ignores every interaction.
-class Door : public Component {
+class Door : public Component, public Takeable {
 public:
     Ref<Object> player;
     Ref<Object> handle1;
@@ -19,6 +20,10 @@ public:
     float handle2Dist = 0.0f;
 
     void InteractDoor();
+
+    // "take": works the door and rattles it, locked or not.
+    void on_take() override;
+    int take_order() const override { return 0; }
 
     void start() override;
     void update() override;

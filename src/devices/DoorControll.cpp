@@ -2,8 +2,8 @@
 
 #include "devices/Door.h"
 #include "platform/anim/Animator.h"
+#include "platform/core/Registry.h"
 #include "platform/core/World.h"
-#include "platform/io/Registry.h"
 
 namespace ld {
 

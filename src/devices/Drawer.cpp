@@ -1,7 +1,8 @@
 #include "devices/Drawer.h"
 
+#include "flow/AudioManager.h"
+#include "platform/core/Registry.h"
 #include "platform/core/World.h"
-#include "platform/io/Registry.h"
 
 namespace ld {
 
@@ -15,6 +16,16 @@ LD_COMPONENT(Drawer, c) {
     c.field("open", &Drawer::open, "Moves to, or stays at, the open position");
     c.field("close", &Drawer::close, "Moves to, or stays at, the closed position");
     c.field("locked", &Drawer::locked, "Never moves while set");
+}
+
+void Drawer::on_take() {
+    const bool wasOpen = open;
+    close = wasOpen;
+    open = !wasOpen;
+    Trace& trace = world().trace();
+    if (trace.on())
+        trace.emit("drawer", {{"object", object().path()}, {"open", open}, {"locked", locked}});
+    AudioManager::Play(&AudioManager::drawer);
 }
 
 void Drawer::start() {

@@ -1,16 +1,24 @@
 #pragma once
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "player/PromptState.h"
+#include "player/Takeable.h"
 
 namespace ld {
 
 // A drawer that slides 0.3 m out along its local x and back in at 1 m/s; the flag that is set
 // holds it at its end. A locked drawer never moves.
-class Drawer : public Component {
+class Drawer : public Component, public Takeable, public PromptState {
 public:
     bool open = false;
     bool close = false;
     bool locked = false;
+
+    // "take": turns the drawer round, out if it was going in and in if it was going out.
+    void on_take() override;
+    int take_order() const override { return 1; }
+    std::string_view prompt_tag() const override { return "drawer"; }
+    bool stands_open() const override { return open; }
 
     void start() override;
     void update() override;

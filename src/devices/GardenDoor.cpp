@@ -2,7 +2,7 @@
 
 #include "flow/AudioManager.h"
 #include "platform/anim/Animator.h"
-#include "platform/io/Registry.h"
+#include "platform/core/Registry.h"
 
 namespace ld {
 
@@ -12,6 +12,11 @@ LD_COMPONENT(GardenDoor, c) {
     c.field("gardenDoor", &GardenDoor::gardenDoor,
             "The button object (virtual button \"gardendoor\")");
     c.field("doorAnim", &GardenDoor::doorAnim, "The door's Animator, bool \"open\"");
+}
+
+bool GardenDoor::stands_open() const {
+    const Animator* a = doorAnim.get();
+    return a && a->get_bool("open");
 }
 
 void GardenDoor::start() {

@@ -1,5 +1,6 @@
 #pragma once
 #include "devices/Device.h"
+#include "player/PromptState.h"
 
 namespace ld {
 
@@ -7,10 +8,13 @@ class Animator;
 
 // The garden door, opened and closed with its own button while the player looks at anything
 // tagged "gardenDoor".
-class GardenDoor : public Device {
+class GardenDoor : public Device, public PromptState {
 public:
     Ref<Object> gardenDoor;  // the button "gardendoor"
     Ref<Animator> doorAnim;
+
+    std::string_view prompt_tag() const override { return "gardenDoor"; }
+    bool stands_open() const override;
 
     void start() override;
     void update() override;

@@ -1,7 +1,7 @@
 #include "devices/GuillotineWaterMelonManager.h"
 
 #include "platform/anim/Animator.h"
-#include "platform/io/Registry.h"
+#include "platform/core/Registry.h"
 
 namespace ld {
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "devices/Device.h"
+#include "player/PromptState.h"
 
 namespace ld {
 
@@ -7,7 +8,7 @@ class Animator;
 
 // The place under the guillotine's blade: a watermelon laid there is cut the moment the blade's
 // animation is seen in its state "start", and 0.9 s later the cut halves show the blue key.
-class GuillotineWaterMelonManager : public Device {
+class GuillotineWaterMelonManager : public Device, public PromptState {
 public:
     Ref<Object> watermelon;       // the whole watermelon in place
     Ref<Object> watermelonHalf;   // the cut one
@@ -18,6 +19,10 @@ public:
 
     // Shows the cut watermelon and the key.
     void OpenHalfWatermelon();
+
+    // While the watermelon waits for the blade the prompt is left as it was.
+    std::string_view prompt_tag() const override { return "watermelonmanager"; }
+    bool keeps_prompt() const override { return watermelonBool; }
 
     void start() override;
     void update() override;

@@ -1,6 +1,6 @@
 #include "devices/ManivelaController.h"
 
-#include "platform/io/Registry.h"
+#include "platform/core/Registry.h"
 #include "platform/physics/BoxCollider.h"
 
 namespace ld {

@@ -2,7 +2,7 @@
 
 #include "devices/Door.h"
 #include "flow/AudioManager.h"
-#include "platform/io/Registry.h"
+#include "platform/core/Registry.h"
 
 namespace ld {
 

@@ -1,7 +1,7 @@
 #include "devices/PlankManager.h"
 
 #include "flow/AudioManager.h"
-#include "platform/io/Registry.h"
+#include "platform/core/Registry.h"
 
 namespace ld {
 

@@ -1,7 +1,7 @@
 #include "devices/ResetPosition.h"
 
+#include "platform/core/Registry.h"
 #include "platform/core/World.h"
-#include "platform/io/Registry.h"
 #include "platform/physics/Collider.h"
 
 namespace ld {

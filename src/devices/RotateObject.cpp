@@ -1,8 +1,8 @@
 #include "devices/RotateObject.h"
 
 #include "platform/core/Object.h"
+#include "platform/core/Registry.h"
 #include "platform/core/Time.h"
-#include "platform/io/Registry.h"
 
 namespace ld {
 

@@ -1,7 +1,7 @@
 #include "devices/Rus325.h"
 
 #include "platform/audio/AudioSource.h"
-#include "platform/io/Registry.h"
+#include "platform/core/Registry.h"
 
 namespace ld {
 

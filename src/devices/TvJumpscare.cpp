@@ -2,7 +2,7 @@
 
 #include "flow/AudioManager.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/io/Registry.h"
+#include "platform/core/Registry.h"
 
 namespace ld {
 

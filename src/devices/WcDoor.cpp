@@ -2,7 +2,7 @@
 
 #include "flow/AudioManager.h"
 #include "platform/anim/Animator.h"
-#include "platform/io/Registry.h"
+#include "platform/core/Registry.h"
 
 namespace ld {
 

@@ -1,17 +1,14 @@
 #include "player/Crosshair.h"
 
-#include "devices/CaseSafe.h"
-#include "devices/Drawer.h"
-#include "devices/GardenDoor.h"
-#include "devices/GuillotineWaterMelonManager.h"
 #include "platform/anim/Animator.h"
+#include "platform/core/Registry.h"
 #include "platform/core/World.h"
-#include "platform/io/Registry.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "player/Obj.h"
 #include "player/PlayerRay.h"
+#include "player/PromptState.h"
 
 namespace ld {
 
@@ -23,6 +20,18 @@ const char* open_state(bool open) {
 
 bool anim_bool(const Animator* anim, const char* parameter) {
     return anim && anim->get_bool(parameter);
+}
+
+// The device on the looked-at object that words the row of its tag, or none.
+const PromptState* state_for(const Object& o) {
+    for (const PromptState* device : o.get_components<PromptState>())
+        if (device->prompt_tag() == o.tag()) return device;
+    return nullptr;
+}
+
+bool stands_open(const Object& o) {
+    const PromptState* device = state_for(o);
+    return device && device->stands_open();
 }
 
 bool anim_bool(const Object* o, const char* parameter) {
@@ -94,25 +103,16 @@ std::optional<Crosshair::Prompt> Crosshair::prompt_for(const Object& t) const {
     if (tag == "bluepadlock") return big(16, "Open the lock");
     if (tag == "watermelonmanager") {
         // While the watermelon waits for the blade the prompt is left as it was.
-        const auto* place = t.get_component<GuillotineWaterMelonManager>();
-        if (place && place->watermelonBool) return std::nullopt;
+        const PromptState* place = state_for(t);
+        if (place && place->keeps_prompt()) return std::nullopt;
         return big(17, "Put on the Watermelon");
     }
     if (tag == "tv") return big(18, "Put on the tape");
     if (tag == "tvon") return big(19, "Open Tv");
-    if (tag == "drawer") {
-        const Drawer* drawer = t.get_component<Drawer>();
-        return big(20, open_state(drawer && drawer->open));
-    }
+    if (tag == "drawer") return big(20, open_state(stands_open(t)));
     if (tag == "cabinet") return big(21, open_state(anim_bool(&t, "open")));
-    if (tag == "case") {
-        const CaseSafe* safe = t.get_component<CaseSafe>();
-        return big(22, open_state(safe && anim_bool(safe->anim.get(), "open")));
-    }
-    if (tag == "gardenDoor") {
-        const GardenDoor* door = t.get_component<GardenDoor>();
-        return big(23, open_state(door && anim_bool(door->doorAnim.get(), "open")));
-    }
+    if (tag == "case") return big(22, open_state(stands_open(t)));
+    if (tag == "gardenDoor") return big(23, open_state(stands_open(t)));
     if (tag == "trap") {
         const bool trapped = registered_flag(t, "Trap", "playerisTrap");
         return Prompt{24, trapped, trapped ? "Escape" : ""};

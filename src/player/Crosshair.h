@@ -2,9 +2,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/Assets.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "platform/io/Assets.h"
 
 namespace ld {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Object.h"
-#include "platform/input/VirtualInput.h"
+#include "platform/core/VirtualInput.h"
 #include "platform/ui/Slider.h"
 
 namespace ld {

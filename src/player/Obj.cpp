@@ -1,6 +1,6 @@
 #include "player/Obj.h"
 
-#include "platform/io/Registry.h"
+#include "platform/core/Registry.h"
 
 namespace ld {
 

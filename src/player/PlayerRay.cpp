@@ -1,22 +1,22 @@
 #include "player/PlayerRay.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "devices/CabinetDoor.h"
-#include "devices/Door.h"
-#include "devices/Drawer.h"
 #include "flow/AudioManager.h"
 #include "platform/core/Log.h"
+#include "platform/core/Registry.h"
 #include "platform/core/World.h"
 #include "platform/io/ContentRules.h"
 #include "platform/io/JsonValues.h"
-#include "platform/io/Registry.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/Text.h"
 #include "player/Obj.h"
+#include "player/Takeable.h"
 #include "threats/NoiseListener.h"
 
 namespace ld {
@@ -191,8 +191,7 @@ void PlayerRay::update() {
         show(hideBtn, carries(*target, "Hide"));
         show(plankBtn, carries(*target, "Planks"));
         show(trapBtn, carries(*target, "Trap"));
-        show(takeBtn, target->get_component<Obj>() || target->get_component<Door>() ||
-                          target->get_component<Drawer>() || target->get_component<CabinetDoor>());
+        show(takeBtn, target->get_component<Obj>() || target->get_component<Takeable>());
     } else {
         for (const Ref<Object>* b : {&cardoorBtn, &takeBtn, &hideBtn, &plankBtn, &trapBtn})
             show(*b, false);
@@ -238,25 +237,12 @@ void PlayerRay::Take() {
         TakeItem(movingObjName);
         world().destroy(target);
     }
-    if (Door* door = target.get_component<Door>()) {
-        door->InteractDoor();
-        AudioManager::Play(&AudioManager::door);
-    }
-    if (Drawer* drawer = target.get_component<Drawer>()) {
-        const bool wasOpen = drawer->open;
-        drawer->close = wasOpen;
-        drawer->open = !wasOpen;
-        if (trace.on())
-            trace.emit(
-                "drawer",
-                {{"object", target.path()}, {"open", drawer->open}, {"locked", drawer->locked}});
-        AudioManager::Play(&AudioManager::drawer);
-    }
-    if (CabinetDoor* cabinet = target.get_component<CabinetDoor>()) {
-        cabinet->Cabinet();
-        AudioManager::Play(target.name() == "fridge" ? &AudioManager::fridgeDoor
-                                                     : &AudioManager::cabinet);
-    }
+    // Doors, drawers and cabinet doors the target carries, each worked once, in take order.
+    std::vector<Takeable*> pieces = target.get_components<Takeable>();
+    std::stable_sort(pieces.begin(), pieces.end(), [](const Takeable* a, const Takeable* b) {
+        return a->take_order() < b->take_order();
+    });
+    for (Takeable* piece : pieces) piece->on_take();
 }
 
 void PlayerRay::TakeItem(std::string itemName) {

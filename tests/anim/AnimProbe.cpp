@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/io/Registry.h"
+#include "platform/core/Registry.h"
 
 namespace ld::test {
 

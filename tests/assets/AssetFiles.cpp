@@ -7,9 +7,9 @@
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
 
 namespace ld::test {
@@ -21,8 +21,15 @@ std::string recipe_dir() {
     return LD_TEST_RECIPE_DIR;
 }
 
-std::string temp_path(const std::string& name) {
-    return testing::TempDir() + "ld_assets_" + std::to_string(getpid()) + "_" + name;
+ScratchDir::ScratchDir() {
+    std::string templ = testing::TempDir() + "ld_assets_XXXXXX";
+    if (!mkdtemp(templ.data())) throw std::runtime_error("cannot make a folder like " + templ);
+    dir_ = templ;
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
 }
 
 const std::vector<ManifestEntry>& manifest() {
@@ -120,14 +127,13 @@ Picture read_png(const std::string& path) {
 }
 
 RunResult run(const std::string& command) {
-    const std::string err_file = temp_path("stderr.txt");
     RunResult r;
-    const int raw = std::system((command + " 2>" + err_file).c_str());
+    FILE* pipe = popen((command + " 2>&1 >/dev/null").c_str(), "r");
+    if (!pipe) return r;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) r.err.append(buf, n);
+    const int raw = pclose(pipe);
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::ifstream in(err_file);
-    std::ostringstream s;
-    s << in.rdbuf();
-    r.err = s.str();
     return r;
 }
 

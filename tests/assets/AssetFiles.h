@@ -17,9 +17,19 @@ struct ManifestEntry {
 
 std::string asset_dir();
 std::string recipe_dir();
-// A path in the test temporary folder, unique to this process, so test programs running side by
-// side do not share files.
-std::string temp_path(const std::string& name);
+// A fresh folder in the system's temporary folder for one test's scratch files, removed with
+// everything in it when the test ends, passed or failed.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+private:
+    std::string dir_;
+};
 // gtest prints a parameter in test listings; the asset's name says enough.
 inline void PrintTo(const ManifestEntry& e, std::ostream* os) {
     *os << e.name;
@@ -51,7 +61,8 @@ Picture read_png(const std::string& path);
 std::vector<std::uint8_t> read_bytes(const std::string& path);
 std::uint64_t hash_bytes(const std::vector<std::uint8_t>& bytes);
 
-// Runs a command line; returns its exit status and what it wrote to stderr.
+// Runs a command line; returns its exit status and what it wrote to stderr (its stdout is
+// dropped).
 struct RunResult {
     int status = -1;
     std::string err;

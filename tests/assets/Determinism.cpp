@@ -26,7 +26,8 @@ TEST_P(SameRecipe, GivesTheSameBytesEveryRun) {
     const Case& c = GetParam();
     const std::string recipe = recipe_dir() + "/" + c.recipe;
     const std::string ext = std::filesystem::path(c.asset).extension().string();
-    const std::string a = temp_path("a" + ext), b = temp_path("b" + ext);
+    const ScratchDir scratch;
+    const std::string a = scratch.path("a" + ext), b = scratch.path("b" + ext);
     for (const std::string& out : {a, b}) {
         const RunResult r = run(std::string(c.tool) + " " + recipe + " " + out);
         ASSERT_EQ(r.status, 0) << r.err;

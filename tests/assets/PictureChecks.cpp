@@ -20,10 +20,12 @@ const std::vector<std::string> kButtons = {
     "take",  "drop",  "hide", "crouch",   "getup",      "trap",  "door",   "unlock",
     "card",  "cut",   "gear", "valve",    "wrench",     "lever", "crank",  "pump",
     "craft", "saw",   "rip",  "nail",     "guillotine", "melon", "tape",   "tv",
-    "piano", "radio", "bat",  "crossbow", "knife",      "mask",  "unmask", "jump"};
+    "piano", "radio", "bat",  "crossbow", "knife",      "mask",  "unmask", "jump",
+    "pause", "close"};
 const std::vector<std::string> kOtherSprites = {
     "crosshair",  "crosshair_big", "joystick_base", "joystick_knob", "trap_circle", "blood_screen",
-    "blood_trap", "blood_decal",   "gas_mask",      "fade",          "key",         "icon"};
+    "blood_trap", "blood_decal",   "gas_mask",      "fade",          "key",         "icon",
+    "interstitial"};
 
 Picture sprite(const std::string& name) {
     return read_png(asset_dir() + "/sprites/" + name + ".png");

@@ -22,8 +22,8 @@ struct Broken {
     const char* field;
 };
 
-std::string write_temp(const std::string& name, const std::string& text) {
-    const std::string path = temp_path(name);
+std::string write_file(const ScratchDir& dir, const std::string& name, const std::string& text) {
+    const std::string path = dir.path(name);
     std::ofstream(path, std::ios::trunc) << text;
     return path;
 }
@@ -63,6 +63,8 @@ TEST(RecipeErrors, SoundRecipesNameTheLineAndField) {
         {"missing value", "category effects\nlength 1\nlayer a\n  env attack\n", 4, "attack"},
         {"words left over", "category effects\nlength 1\nlayer a\n  gain 3 dB\n", 4, "dB"},
         {"loop not a loop", "category loops\nlength 1\nlayer a\n", 3, "use"},
+        {"loudness offset without a reason", "category effects\nlength 1\nloudness -3\nlayer a\n",
+         3, "loudness"},
         {"comment hides nothing", "category effects # ok\nlength 1 # ok\nlayer a\n  pitch 9x\n", 4,
          "pitch"},
     };
@@ -78,8 +80,9 @@ TEST(RecipeErrors, TextureRecipesNameTheLineAndSetting) {
         {"size not a power of two", "pattern tiles\nsize 300\n", 2, "size"},
         {"out of range", "pattern tiles\ncount 0\n", 2, "count"},
     };
+    const ScratchDir scratch;
     for (const Broken& b : cases)
-        expect_error(b, [&] { tex::paint_texture(write_temp("broken.tex", b.text)); });
+        expect_error(b, [&] { tex::paint_texture(write_file(scratch, "broken.tex", b.text)); });
 }
 
 TEST(RecipeErrors, SpriteRecipesNameTheLineAndFieldAlsoInsideAFragment) {
@@ -92,11 +95,12 @@ TEST(RecipeErrors, SpriteRecipesNameTheLineAndFieldAlsoInsideAFragment) {
         {"odd coordinates", "size 32\npoly 0 0 10 10 20\n", 2, "point"},
         {"missing fragment", "size 32\ninclude _nothing_here.sprite\n", 2, "file"},
     };
+    const ScratchDir scratch;
     for (const Broken& b : cases)
-        expect_error(b, [&] { tex::draw_sprite(write_temp("broken.sprite", b.text)); });
+        expect_error(b, [&] { tex::draw_sprite(write_file(scratch, "broken.sprite", b.text)); });
 
     // A fault in an included fragment points into the fragment, not at the include.
-    const std::filesystem::path dir = temp_path("fragments");
+    const std::filesystem::path dir = scratch.path("fragments");
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "_broken_part.sprite", std::ios::trunc)
         << "size 32\n\ncircle 50 50 x fill #fff\n";
@@ -128,11 +132,11 @@ TEST(RecipeErrors, AGeneratorGivenABrokenRecipeFailsNamingItAndWritesNothing) {
         {LD_TEST_TEXGEN_TOOL, "broken_sprite.sprite",
          "size 64\ncircle 50 50 10 fill #fff\nring 1 2 3\n", ":3: error: 'ring'"},
     };
+    const ScratchDir scratch;
     for (const ToolCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string recipe = write_temp(c.name, c.text);
-        const std::string out = temp_path(std::string(c.name) + ".out");
-        std::filesystem::remove(out);
+        const std::string recipe = write_file(scratch, c.name, c.text);
+        const std::string out = scratch.path(std::string(c.name) + ".out");
         const RunResult r = run(std::string(c.tool) + " " + recipe + " " + out);
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(recipe + c.expected), std::string::npos) << r.err;

@@ -1,6 +1,8 @@
-// The machine checks of every generated sound: present, playable, audible, unclipped, of a
-// length that fits its use, at its category's loudness, without clicks or seams, and not a
-// near-copy of another clip. A few clips also get a check of what they must sound like.
+// The machine checks of every generated sound: present, playable, audible, under the true-peak
+// ceiling, free of offset, of a length that fits its use, at its category's loudness, without
+// clicks or seams, and not a near-copy of another clip. The cues the player must hear keep their
+// character on a phone's speaker, the scares are the loudest sounds, and a few clips get a check
+// of what they must sound like.
 
 #include <gtest/gtest.h>
 
@@ -11,8 +13,9 @@
 
 #include "AssetFiles.h"
 #include "ClipRecipe.h"
-#include "Loudness.h"
 #include "Fourier.h"
+#include "Loudness.h"
+#include "Measure.h"
 #include "Synth.h"
 
 namespace ld::test {
@@ -139,14 +142,16 @@ TEST_P(EveryClip, IsMonoSixteenBitAtTheGamesRateAndAsLongAsTheManifestSays) {
     EXPECT_NEAR(wav_.seconds(), GetParam().duration, 1.0 / kSr);
 }
 
-TEST_P(EveryClip, IsAudibleAndNeverClips) {
+TEST_P(EveryClip, IsAudibleStaysUnderTheTruePeakCeilingAndHasNoOffset) {
     int at_rail = 0;
     for (std::int16_t v : wav_.samples) at_rail += (v >= 32767 || v <= -32767);
     EXPECT_EQ(at_rail, 0) << "samples at full scale";
-    const double pk = sfx::peak(s_);
-    EXPECT_LE(pk, sfx::kPeakCeiling + 0.001);
-    EXPECT_GT(pk, 0.1) << "peak below -20 dBFS";
-    EXPECT_GT(sfx::loudness_db(s_), -40);
+    const sfx::Figures f = sfx::measure(s_, GetParam().use == "loop");
+    // A phone resamples to 48 kHz: the peaks between the samples must not clip either.
+    EXPECT_LE(f.true_peak_db, sfx::kTruePeakCeilingDb);
+    EXPECT_GT(f.true_peak_db, -20);
+    EXPECT_GT(f.integrated, -40);
+    EXPECT_LT(std::abs(f.dc), 0.005) << "offset of " << 100 * f.dc << " % of full scale";
 }
 
 TEST_P(EveryClip, HasALengthThatFitsItsUse) {
@@ -154,7 +159,7 @@ TEST_P(EveryClip, HasALengthThatFitsItsUse) {
     const double t = wav_.seconds();
     if (e.use == "loop") {
         EXPECT_GE(t, 1.0);
-        EXPECT_LE(t, 16.0);
+        EXPECT_LE(t, 30.0);
     } else if (e.use == "cue") {
         EXPECT_LE(t, 8.0);
     } else {
@@ -167,16 +172,14 @@ TEST_P(EveryClip, HasALengthThatFitsItsUse) {
     }
 }
 
-TEST_P(EveryClip, SitsAtItsCategorysLoudnessUnlessItsPeakIsAtTheCeiling) {
+TEST_P(EveryClip, SitsAtItsCategorysLoudnessOrStatesWhyNot) {
     const std::string name = GetParam().name.substr(4);
     const sfx::ClipRecipe recipe = sfx::load_clip(recipe_dir() + "/sfx/" + name + ".sfx");
     EXPECT_EQ(GetParam().category, sfx::to_string(recipe.category));
-    const double target = sfx::category_target_db(recipe.category) + recipe.loudness_offset_db;
-    const double loud = sfx::loudness_db(s_);
-    if (sfx::peak(s_) < sfx::kPeakCeiling - 0.005) {
-        EXPECT_NEAR(loud, target, 0.5);
-    } else {
-        EXPECT_LE(loud, target + 0.5);
+    const double target = sfx::category_target_lufs(recipe.category) + recipe.loudness_offset_db;
+    EXPECT_NEAR(sfx::integrated_loudness(s_, GetParam().use == "loop"), target, 2.0);
+    if (recipe.loudness_offset_db != 0) {
+        EXPECT_FALSE(recipe.loudness_reason.empty());
     }
 }
 
@@ -251,7 +254,7 @@ TEST(SoundSet, NoTwoClipsAreNearDuplicates) {
 }
 
 TEST(SoundSet, TheDuplicateCheckCatchesARecipeCopiedWithOtherNoise) {
-    for (const char* name : {"scream", "sawWood", "houseAmbience"}) {
+    for (const char* name : {"scream", "sawWood", "wellWinding"}) {
         sfx::ClipRecipe copy = sfx::load_clip(recipe_dir() + "/sfx/" + name + ".sfx");
         copy.seed += 12345;
         EXPECT_TRUE(
@@ -262,16 +265,23 @@ TEST(SoundSet, TheDuplicateCheckCatchesARecipeCopiedWithOtherNoise) {
         near_duplicate(fingerprint(samples_of("door")), fingerprint(samples_of("closetDoor"))));
 }
 
-TEST(SoundCharacter, TheHeartbeatBeatsMoreThanOnce) {
-    const std::vector<double> env = envelope(samples_of("hearthBeat"), 0.01);
+// Onsets in a clip: rises above 40% of its loudest 10 ms after a fall below 10%.
+int onsets(const std::vector<float>& s) {
+    const std::vector<double> env = envelope(s, 0.01);
     const double top = *std::max_element(env.begin(), env.end());
-    int beats = 0;
+    int n = 0;
     bool quiet = true;
     for (double v : env) {
-        if (quiet && v > 0.4 * top) ++beats, quiet = false;
+        if (quiet && v > 0.4 * top) ++n, quiet = false;
         if (v < 0.1 * top) quiet = true;
     }
-    EXPECT_GE(beats, 2);
+    return n;
+}
+
+TEST(SoundCharacter, TheHeartbeatBeatsLubDubTwiceAlsoOnAPhone) {
+    const std::vector<float> s = samples_of("hearthBeat");
+    EXPECT_GE(onsets(s), 4) << "two beats of a lub and a dub each";
+    EXPECT_GE(onsets(sfx::phone_speaker(s)), 4) << "the lub-dub is lost on a phone's speaker";
 }
 
 TEST(SoundCharacter, TheBearTrapSnapsAtOnceAndRingsLikeMetal) {
@@ -366,6 +376,120 @@ TEST(SoundCharacter, HunterStepsAreHeavierThanThePlayers) {
     for (const char* h : {"hunterStep1", "hunterStep2", "hunterStep3"})
         hunter = std::min(hunter, low_share(h));
     EXPECT_GT(hunter, player);
+}
+
+// The figures of every generated sound, by name.
+const std::map<std::string, sfx::Figures>& figures() {
+    static const std::map<std::string, sfx::Figures> all = [] {
+        std::map<std::string, sfx::Figures> out;
+        for (const ManifestEntry& e : manifest_of("sound"))
+            out[e.name.substr(4)] = sfx::measure(samples_of(e.name.substr(4)), e.use == "loop");
+        return out;
+    }();
+    return all;
+}
+
+TEST(SoundMeasure, ReadsLoudnessPeaksOffsetAndThePhoneBandOfKnownSignals) {
+    auto sine = [](double hz, double amplitude, double phase, double offset = 0) {
+        std::vector<float> s(static_cast<std::size_t>(2 * kSr));
+        for (std::size_t i = 0; i < s.size(); ++i)
+            s[i] = static_cast<float>(
+                offset +
+                amplitude * std::sin(2 * M_PI * hz * static_cast<double>(i) / kSr + phase));
+        return s;
+    };
+    // A full-scale 1 kHz sine reads -3.0 LUFS; one at a tenth of full scale 20 LU less. The
+    // silence round a one-shot takes a little off.
+    const sfx::Figures tone = sfx::measure(sine(1000, 0.1, 0), false);
+    EXPECT_NEAR(sfx::measure(sine(1000, 0.1, 0), true).integrated, -23.0, 0.2);
+    EXPECT_LT(tone.integrated, -23.0);
+    EXPECT_GT(tone.integrated, -24.0);
+    EXPECT_NEAR(tone.phone_loss(), 0, 0.5) << "1 kHz plays on a phone";
+    // At a quarter of the rate, 45 degrees off, every sample misses the crest by 3 dB.
+    const sfx::Figures quarter = sfx::measure(sine(kSr / 4, 0.5, M_PI / 4), false);
+    EXPECT_NEAR(quarter.true_peak_db, sfx::gain_to_db(0.5), 0.3);
+    // 80 Hz is gone on a phone; an offset is read as such and not as a sound.
+    EXPECT_GT(sfx::measure(sine(80, 0.5, 0), false).phone_loss(), 20);
+    const sfx::Figures offset = sfx::measure(sine(1000, 0.1, 0, 0.02), false);
+    EXPECT_NEAR(offset.dc, 0.02, 1e-4);
+    EXPECT_NEAR(offset.low_share, 0, 0.01);
+    EXPECT_NEAR(offset.centroid_hz, 1000, 30);
+}
+
+bool is_scare(const std::string& name) {
+    return find_sound(name)->category == "scares";
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+TEST(SoundMix, TheScaresAreTheLoudestMomentsOfTheGame) {
+    for (const char* scare : {"scream", "tvJumpscare", "taunt1", "taunt3"})
+        EXPECT_TRUE(is_scare(scare)) << scare;
+    double quietest_scare = 0, quietest_scare_peak = 0, loudest_other = -200,
+           loudest_other_peak = -200;
+    std::string other, other_peak;
+    std::vector<double> scares, effects;
+    for (const auto& [name, f] : figures()) {
+        if (is_scare(name)) {
+            quietest_scare = std::min(quietest_scare, f.integrated);
+            quietest_scare_peak = std::min(quietest_scare_peak, f.momentary_max);
+            scares.push_back(f.integrated);
+            continue;
+        }
+        if (find_sound(name)->category == "effects") effects.push_back(f.integrated);
+        if (f.integrated > loudest_other) loudest_other = f.integrated, other = name;
+        if (f.momentary_max > loudest_other_peak)
+            loudest_other_peak = f.momentary_max, other_peak = name;
+    }
+    EXPECT_GT(quietest_scare, loudest_other) << other << " is as loud as a scare";
+    EXPECT_GT(quietest_scare_peak, loudest_other_peak) << other_peak << " peaks as high as a scare";
+    const double above = median(scares) - median(effects);
+    EXPECT_GE(above, 3);
+    EXPECT_LE(above, 6);
+}
+
+TEST(SoundMix, CuesThePlayerMustHearKeepTheirCharacterOnAPhone) {
+    const char* cues[] = {
+        "hunterStep1", "hunterStep2", "hunterStep3", "hearthBeat",       "DropItem",
+        "door",        "closetDoor",  "garageDoor",  "carOpen",          "carClose",
+        "cabinet",     "fridgeDoor",  "drawer",      "metalCabinetOpen", "metalCabinetClose",
+        "gateOpen",    "bearTrap",    "taunt1",      "scream",           "taunt3",
+        "chase",       "cough"};
+    for (const char* cue : cues)
+        EXPECT_LE(figures().at(cue).phone_loss(), 6.0) << cue << " loses too much on a phone";
+}
+
+TEST(SoundMix, TheHuntersStepsCarryOverThePlayersOnAPhone) {
+    double player = -200, hunter = 0;
+    for (const char* p : {"playerStep1", "playerStep2", "playerStep3", "playerStep4"})
+        player = std::max(player, figures().at(p).phone);
+    for (const char* h : {"hunterStep1", "hunterStep2", "hunterStep3"})
+        hunter = std::min(hunter, figures().at(h).phone);
+    EXPECT_GE(hunter, player + 3);
+}
+
+TEST(SoundCharacter, TheHouseAmbienceRepeatsNoEventAtAFixedPeriod) {
+    // The loudness contour in 100 ms steps, round the loop: no lag but the loop's own brings
+    // it back onto itself, so neither a groan nor a gust comes round on a beat.
+    const std::vector<float> s = samples_of("houseAmbience");
+    const double seconds = static_cast<double>(s.size()) / kSr;
+    EXPECT_GE(seconds, 24) << "a short loop repeats its events every few seconds";
+    std::vector<double> env = envelope(s, 0.1);
+    const double mean =
+        std::accumulate(env.begin(), env.end(), 0.0) / static_cast<double>(env.size());
+    for (double& v : env) v -= mean;
+    const std::size_t n = env.size();
+    auto correlation = [&](std::size_t lag) {
+        double sum = 0;
+        for (std::size_t i = 0; i < n; ++i) sum += env[i] * env[(i + lag) % n];
+        return sum;
+    };
+    const double self = correlation(0);
+    for (std::size_t lag = 20; lag + 20 <= n; ++lag)
+        EXPECT_LT(correlation(lag) / self, 0.5) << "events repeat every " << lag / 10.0 << " s";
 }
 
 }  // namespace

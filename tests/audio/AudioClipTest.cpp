@@ -7,7 +7,7 @@
 
 #include "fuzz/OggPages.h"
 #include "platform/audio/AudioClip.h"
-#include "platform/io/Assets.h"
+#include "platform/core/Assets.h"
 
 namespace ld::test {
 namespace {

@@ -6,7 +6,7 @@
 #include "devices/Drawer.h"
 #include "devices/GuillotineWaterMelonManager.h"
 #include "platform/anim/Animator.h"
-#include "platform/io/Registry.h"
+#include "platform/core/Registry.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "player/Crosshair.h"

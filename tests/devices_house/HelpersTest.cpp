@@ -64,11 +64,11 @@ struct Pinch {
     }
     // One frame with fingers at `at` that moved by `moved` since the last one.
     void touch(std::vector<std::pair<Vec2, Vec2>> fingers) {
-        std::vector<Touch>& touches = h.world().input().touches();
-        touches.clear();
+        std::vector<Touch> touches;
         for (size_t i = 0; i < fingers.size(); ++i)
             touches.push_back(Touch{static_cast<int>(i), fingers[i].first, fingers[i].second,
                                     Touch::Phase::Moved});
+        h.world().input().set_touches(touches);
         h.step();
     }
 };

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "flow/AudioManager.h"
-#include "platform/io/Registry.h"
+#include "platform/core/Registry.h"
 #include "platform/physics/Collider.h"
 #include "player/PlayerRay.h"
 

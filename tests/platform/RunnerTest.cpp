@@ -7,6 +7,8 @@
 
 #include "app/AppOptions.h"
 #include "app/HeadlessApp.h"
+#include "app/ScriptRunner.h"
+#include "platform/ui/Button.h"
 #include "platform/core/World.h"
 #include "platform/io/SceneManager.h"
 #include "support/Harness.h"
@@ -96,6 +98,66 @@ TEST(Scenes, LoadByNameIndexAndAsynchronously) {
     EXPECT_FALSE(scenes.load(7));
     h.step(1);
     EXPECT_EQ(scenes.active_name(), "Game");
+}
+
+// "tap" touches the screen where a widget is shown, so only what is on top there is pressed;
+// "call" runs a registered operation with its argument. Both are traced and both report mistakes.
+TEST(Runner, TapGoesThroughThePointerAndCallRunsAnOperation) {
+    Harness h;
+    ASSERT_TRUE(h.load_scene_text(R"({"objects": [{"name": "UI", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Shown", "components": [{"type": "RectTransform", "anchoredPosition": [-200, 0], "size": [80, 80]},
+                                       {"type": "Image"}, {"type": "Button", "virtualButton": "take"}]},
+      {"name": "Hidden", "active": false, "components": [{"type": "RectTransform", "anchoredPosition": [0, 0], "size": [80, 80]},
+                                       {"type": "Image"}, {"type": "Button", "virtualButton": "drop"}]},
+      {"name": "Covered", "components": [{"type": "RectTransform", "anchoredPosition": [200, 0], "size": [80, 80]},
+                                       {"type": "Image"}, {"type": "Button", "virtualButton": "hide"}]},
+      {"name": "Cover", "components": [{"type": "RectTransform", "anchoredPosition": [200, 0], "size": [120, 120]},
+                                       {"type": "Image", "raycastTarget": true}]}]}]})"));
+    h.step();
+    std::string error;
+    Script script;
+    ASSERT_TRUE(parse_script("tap UI/Shown\ntap UI/Hidden\ntap UI/Covered\nframes 1\n"
+                             "call UI/Shown Button.SetInteractable false\ncall UI/Shown Button.Press\n"
+                             "call UI/Shown Button.SetInteractable maybe\ncall Nowhere Button.SetInteractable\nframes 2\n",
+                             "taps.txt", script, error))
+        << error;
+    ScriptRunner(h.world(), script, 1.0 / 60.0).run(10);
+    std::vector<std::string> pressed;
+    for (const TraceEvent* e : h.events("button"))
+        if (e->str("event") == "press") pressed.push_back(e->str("button"));
+    EXPECT_EQ(pressed, std::vector<std::string>{"take"});
+    const auto taps = h.events("tap");
+    ASSERT_EQ(taps.size(), 3u);
+    EXPECT_FALSE(taps[1]->flag("shown"));
+    EXPECT_EQ(taps[2]->str("under"), "UI/Cover");
+    EXPECT_FALSE(h.get<Button>("UI/Shown")->interactable);
+    std::vector<bool> calls;
+    for (const TraceEvent* e : h.events("call")) calls.push_back(e->flag("ok"));
+    EXPECT_EQ(calls, (std::vector<bool>{true, false, false, false}));
+    int warnings = 0;
+    for (const TraceEvent* e : h.events("log")) warnings += e->str("level") == "warn";
+    EXPECT_EQ(warnings, 3);
+
+    for (const char* bad : {"call UI/Shown\n", "call UI/Shown SetInteractable\n", "call UI/Shown Button.\n", "tap\n"})
+        EXPECT_FALSE(parse_script(bad, "bad.txt", script, error)) << bad;
+}
+
+// The active scene again: by its build index, or from the text it came from.
+TEST(Scenes, LoadTheActiveSceneAgain) {
+    Harness h;
+    ASSERT_TRUE(h.load_scene_text(R"({"objects": [{"name": "Room"}]})", "room"));
+    h.world().destroy(*h.find("Room"));
+    h.step();
+    ASSERT_EQ(h.find("Room"), nullptr);
+    ASSERT_TRUE(h.world().scenes().load_active());
+    h.step();
+    EXPECT_NE(h.find("Room"), nullptr);
+    EXPECT_EQ(h.events("sceneLoad").back()->str("by"), "again");
+    ASSERT_TRUE(h.load_scene("EndScene"));
+    ASSERT_TRUE(h.world().scenes().load_active());
+    h.step();
+    EXPECT_EQ(h.events("sceneLoad").back()->str("by"), "index");
+    EXPECT_EQ(h.world().scenes().active_name(), "EndScene");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "TestComponents.h"
 
+#include "platform/core/Registry.h"
 #include "platform/core/World.h"
-#include "platform/io/Registry.h"
 
 namespace ld::test {
 

@@ -73,7 +73,7 @@ TEST(Footsteps, TheSameClipNeverPlaysTwiceInARow) {
 TEST(View, TheSliderScalesTheTurnAndZeroFreezesIt) {
     for (const float value : {0.0f, 0.5f, 1.0f}) {
         PlayerScene s;
-        s.h.get<Slider>("Player/Controls/Sensitivity")->value = value;
+        s.h.get<Slider>("Player/Pause/Panel/Box/Sensitivity")->value = value;
         const Quat body = s.player->rotation();
         const Quat cam = s.h.find("Player/Camera")->local_rotation();
         s.h.axis("MX", 1.0f);

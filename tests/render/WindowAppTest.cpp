@@ -7,7 +7,7 @@
 #include "RenderFixture.h"
 #include "app/AppOptions.h"
 #include "app/WindowApp.h"
-#include "platform/io/Registry.h"
+#include "platform/core/Registry.h"
 #include "platform/render/Screen.h"
 
 namespace ld::test {

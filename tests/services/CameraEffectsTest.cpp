@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "platform/core/Registry.h"
 #include "platform/core/World.h"
-#include "platform/io/Registry.h"
 #include "platform/render/Camera.h"
 #include "platform/services/CurveControlledBob.h"
 #include "platform/services/FovKick.h"

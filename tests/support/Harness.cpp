@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ScriptRunner.h"
+#include "platform/input/DeviceInput.h"
 #include "platform/io/SceneManager.h"
 
 namespace ld::test {
@@ -66,12 +67,9 @@ void Harness::hold(std::string_view button) { press_button(*world_, button); }
 void Harness::release(std::string_view button) { release_button(*world_, button); }
 void Harness::axis(std::string_view name, float value) { world_->input().controls().set_axis(name, value); }
 
-void Harness::key(std::string_view name, bool down) {
-    if (down)
-        world_->input().keys().press(name);
-    else
-        world_->input().keys().release(name);
-}
+void Harness::key(std::string_view name, bool down) { world_->service<DeviceInput>().key(name, down); }
+
+void Harness::tap(std::string_view widget_path) { tap_widget(*world_, widget_path); }
 
 TempDir::TempDir() {
     std::string templ = (std::filesystem::temp_directory_path() / "lastday-test-XXXXXX").string();

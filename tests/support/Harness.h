@@ -45,7 +45,10 @@ public:
     void hold(std::string_view button);
     void release(std::string_view button);
     void axis(std::string_view name, float value);
+    // A keyboard key, as the keyboard gives it (it also presses the on-screen buttons it stands for).
     void key(std::string_view name, bool down);
+    // A finger down on the centre of a shown widget for one frame, then up (see tap_widget).
+    void tap(std::string_view widget_path);
 
     // Objects by path ("Player/Camera") and their components.
     Object* find(std::string_view path) { return world_->find(path); }

@@ -312,7 +312,7 @@ bool parse_clip_line(Line& l, ClipRecipe& c, bool& has_category, bool& has_lengt
     const std::string& k = l.keyword();
     if (k == "category") {
         c.category = static_cast<Category>(
-            l.choice("category", {"effects", "voices", "footsteps", "loops"}));
+            l.choice("category", {"effects", "voices", "scares", "footsteps", "loops"}));
         has_category = true;
         l.end();
     } else if (k == "use") {
@@ -328,6 +328,12 @@ bool parse_clip_line(Line& l, ClipRecipe& c, bool& has_category, bool& has_lengt
     } else if (k == "loudness") {
         c.loudness_offset_db = l.number("loudness", -12, 6);
         l.end();
+        // A clip off its category's level is a choice someone must be able to read.
+        if (l.comment().empty())
+            l.fail("loudness",
+                   "say why the clip sits off its category's loudness, in a comment "
+                   "on the same line");
+        c.loudness_reason = l.comment();
     } else if (is_stage(k)) {
         c.master.push_back(parse_stage(l));
     } else {
@@ -386,6 +392,8 @@ const char* to_string(Category c) {
             return "effects";
         case Category::voices:
             return "voices";
+        case Category::scares:
+            return "scares";
         case Category::footsteps:
             return "footsteps";
         case Category::loops:

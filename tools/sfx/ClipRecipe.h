@@ -9,7 +9,7 @@
 
 namespace ld::sfx {
 
-enum class Category { effects, voices, footsteps, loops };
+enum class Category { effects, voices, scares, footsteps, loops };
 enum class Use { oneshot, cue, loop };
 // How a swept value moves from its start to its end over the event: evenly, exponentially
 // (even in pitch or frequency), most of the change early, or most of it late.
@@ -124,6 +124,7 @@ struct ClipRecipe {
     double length = 1;
     unsigned long long seed = 0;
     double loudness_offset_db = 0;
+    std::string loudness_reason;  // why the clip sits off its category's loudness
     std::vector<Stage> master;
     std::vector<Layer> layers;
 };

@@ -1,9 +1,11 @@
 #include "Fourier.h"
 
+#include <kiss_fftr.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "Wav.h"
 
@@ -14,58 +16,39 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kFft = 2048;
 constexpr double kLowHz = 40, kHighHz = 16000;
 
-// Cosine and sine tables and the Hann window, computed once: a spectrogram takes thousands of
-// transforms.
-struct Tables {
-    std::vector<double> cos, sin, window;
-    std::vector<std::size_t> reversed;
+// One plan and one window for every transform: a spectrogram takes thousands of them.
+struct Plan {
+    kiss_fftr_cfg cfg = kiss_fftr_alloc(kFft, 0, nullptr, nullptr);
+    std::vector<float> window;
+    Plan() {
+        for (int i = 0; i < kFft; ++i)
+            window.push_back(static_cast<float>(0.5 - 0.5 * std::cos(2 * kPi * i / (kFft - 1))));
+    }
+    ~Plan() { kiss_fftr_free(cfg); }
+    Plan(const Plan&) = delete;
+    Plan& operator=(const Plan&) = delete;
 };
 
-const Tables& tables() {
-    static const Tables t = [] {
-        Tables v;
-        for (int i = 0; i < kFft / 2; ++i) {
-            v.cos.push_back(std::cos(2 * kPi * i / kFft));
-            v.sin.push_back(-std::sin(2 * kPi * i / kFft));
-        }
-        for (int i = 0; i < kFft; ++i)
-            v.window.push_back(0.5 - 0.5 * std::cos(2 * kPi * i / (kFft - 1)));
-        v.reversed.resize(kFft);
-        for (std::size_t i = 0, j = 0; i < static_cast<std::size_t>(kFft); ++i) {
-            v.reversed[i] = j;
-            std::size_t bit = kFft >> 1;
-            for (; j & bit; bit >>= 1) j ^= bit;
-            j ^= bit;
-        }
-        return v;
-    }();
-    return t;
+const Plan& plan() {
+    static const Plan p;
+    return p;
 }
 
-// Power spectrum of the window starting at `start` (zero past the clip's ends): an in-place
-// radix-2 transform on separate real and imaginary arrays.
+// Power spectrum of the Hann-windowed frame starting at `start` (zero past the clip's ends).
 std::vector<double> power_at(const std::vector<float>& s, std::ptrdiff_t start) {
-    const Tables& t = tables();
-    std::vector<double> re(kFft, 0.0), im(kFft, 0.0);
+    const Plan& p = plan();
+    std::vector<float> frame(kFft, 0.0f);
     for (std::size_t i = 0; i < static_cast<std::size_t>(kFft); ++i) {
         const std::ptrdiff_t k = start + static_cast<std::ptrdiff_t>(i);
         if (k >= 0 && k < static_cast<std::ptrdiff_t>(s.size()))
-            re[t.reversed[i]] = s[static_cast<std::size_t>(k)] * t.window[i];
+            frame[i] = s[static_cast<std::size_t>(k)] * p.window[i];
     }
-    for (std::size_t len = 2; len <= static_cast<std::size_t>(kFft); len <<= 1) {
-        const std::size_t half = len / 2, stride = kFft / len;
-        for (std::size_t i = 0; i < static_cast<std::size_t>(kFft); i += len)
-            for (std::size_t j = 0; j < half; ++j) {
-                const double c = t.cos[j * stride], sn = t.sin[j * stride];
-                const std::size_t a = i + j, b = a + half;
-                const double vr = re[b] * c - im[b] * sn, vi = re[b] * sn + im[b] * c;
-                re[b] = re[a] - vr, im[b] = im[a] - vi;
-                re[a] += vr, im[a] += vi;
-            }
-    }
-    std::vector<double> p(kFft / 2);
-    for (std::size_t i = 0; i < p.size(); ++i) p[i] = re[i] * re[i] + im[i] * im[i];
-    return p;
+    std::vector<kiss_fft_cpx> bins(kFft / 2 + 1);
+    kiss_fftr(p.cfg, frame.data(), bins.data());
+    std::vector<double> power(kFft / 2);
+    for (std::size_t i = 0; i < power.size(); ++i)
+        power[i] = double(bins[i].r) * bins[i].r + double(bins[i].i) * bins[i].i;
+    return power;
 }
 
 double band_edge(int b, int bands) {
@@ -80,16 +63,22 @@ BandFrames band_frames(const std::vector<float>& samples, int bands, double hop_
     out.hop_seconds = hop_seconds;
     const auto hop = std::max<std::ptrdiff_t>(1, std::lround(hop_seconds * kSampleRate));
     const double bin_hz = static_cast<double>(kSampleRate) / kFft;
+    // The bins of each band, the same for every frame.
+    std::vector<std::pair<std::size_t, std::size_t>> bins(static_cast<std::size_t>(bands));
+    for (int b = 0; b < bands; ++b) {
+        const double lo = band_edge(b, bands) / bin_hz, hi = band_edge(b + 1, bands) / bin_hz;
+        // Narrow low bands fall between bins: take at least the nearest bin.
+        const auto i0 = static_cast<std::size_t>(lo);
+        const auto i1 = std::min<std::size_t>(
+            std::max(i0 + 1, static_cast<std::size_t>(std::ceil(hi))), kFft / 2);
+        bins[static_cast<std::size_t>(b)] = {i0, i1};
+    }
     for (std::ptrdiff_t start = -kFft / 2;
          start < static_cast<std::ptrdiff_t>(samples.size()) - kFft / 2; start += hop) {
         const std::vector<double> p = power_at(samples, start);
-        std::vector<double> row(bands);
-        for (int b = 0; b < bands; ++b) {
-            const double lo = band_edge(b, bands) / bin_hz, hi = band_edge(b + 1, bands) / bin_hz;
-            // Narrow low bands fall between bins: take at least the nearest bin.
-            auto i0 = static_cast<std::size_t>(lo);
-            auto i1 = std::max(i0 + 1, static_cast<std::size_t>(std::ceil(hi)));
-            i1 = std::min<std::size_t>(i1, p.size());
+        std::vector<double> row(static_cast<std::size_t>(bands));
+        for (std::size_t b = 0; b < row.size(); ++b) {
+            const auto [i0, i1] = bins[b];
             double sum = 0;
             for (std::size_t i = i0; i < i1; ++i) sum += p[i];
             row[b] = 10 * std::log10(sum / static_cast<double>(i1 - i0) + 1e-12);
@@ -115,6 +104,29 @@ std::vector<double> average_spectrum(const std::vector<float>& samples, int band
     // Bands far below the loudest hold little but noise and would dominate any comparison.
     for (double& v : avg) v = std::max(v - top, -40.0);
     return avg;
+}
+
+SpectrumShape spectrum_shape(const std::vector<float>& clip) {
+    // Less its offset, which the window would otherwise smear into the lowest bins.
+    std::vector<float> samples = clip;
+    const double mean = std::accumulate(clip.begin(), clip.end(), 0.0) /
+                        static_cast<double>(std::max<std::size_t>(1, clip.size()));
+    for (float& v : samples) v = static_cast<float>(v - mean);
+    std::vector<double> sum(kFft / 2, 0.0);
+    for (std::ptrdiff_t start = 0; start < static_cast<std::ptrdiff_t>(samples.size());
+         start += kFft / 2) {
+        const std::vector<double> p = power_at(samples, start);
+        for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += p[i];
+    }
+    const double bin_hz = static_cast<double>(kSampleRate) / kFft;
+    double all = 0, low = 0, moment = 0;
+    for (std::size_t i = 1; i < sum.size(); ++i) {  // bin 0 is the offset, not a sound
+        const double hz = static_cast<double>(i) * bin_hz;
+        all += sum[i], moment += sum[i] * hz;
+        if (hz < SpectrumShape::kLowHz) low += sum[i];
+    }
+    if (all <= 0) return {};
+    return {low / all, moment / all};
 }
 
 bool write_spectrogram_png(const std::string& path, const std::vector<float>& samples) {

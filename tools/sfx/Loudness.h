@@ -1,6 +1,7 @@
 #pragma once
-// One loudness per category, so that clips of a kind sit together in the mix; the peak never
-// passes the ceiling, so a sharp snap may end up a little quieter than its target.
+// One loudness per category, so that clips of a kind sit together in the mix: each clip is
+// brought to its category's integrated loudness (EBU R128) and its true peak kept under
+// -1 dBTP, with a look-ahead limiter taking the sharpest transients down.
 
 #include <vector>
 
@@ -8,15 +9,20 @@
 
 namespace ld::sfx {
 
-inline constexpr double kPeakCeiling = 0.891;  // -1 dBFS
+inline constexpr double kTruePeakCeilingDb = -1.0;
+// The most the limiter may take off a transient; past that a snap would lose its edge, and the
+// clip stays quieter than its target instead.
+inline constexpr double kMaxLimitingDb = 6.0;
 
-// Gated loudness in dB relative to full scale: the mean power of the 20 ms frames no more than
-// 20 dB below the loudest frame, so the silence around a short event does not count.
-double loudness_db(const std::vector<float>& samples);
-double category_target_db(Category c);
-double peak(const std::vector<float>& samples);
+double category_target_lufs(Category c);
 
-// Scales `samples` to the category's target (plus the recipe's offset), limited by the ceiling.
-void normalise(std::vector<float>& samples, Category category, double offset_db);
+struct Levelling {
+    double target = 0;       // LUFS aimed at: the category's target plus the recipe's offset
+    double limiting_db = 0;  // the limiter's deepest cut
+};
+
+// Scales `samples` to `target` LUFS, limiting transients and keeping the true peak under the
+// ceiling; a loop's seam is kept.
+Levelling normalise(std::vector<float>& samples, double target, bool loop);
 
 }  // namespace ld::sfx

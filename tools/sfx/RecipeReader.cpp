@@ -16,8 +16,11 @@ Error::Error(std::string file, int line, std::string field, const std::string& m
       line_(line),
       field_(std::move(field)) {}
 
-Line::Line(std::string file, int number, std::vector<std::string> words)
-    : file_(std::move(file)), number_(number), words_(std::move(words)) {}
+Line::Line(std::string file, int number, std::vector<std::string> words, std::string comment)
+    : file_(std::move(file)),
+      number_(number),
+      words_(std::move(words)),
+      comment_(std::move(comment)) {}
 
 std::string_view Line::peek() const {
     return done() ? std::string_view() : std::string_view(words_[pos_]);
@@ -87,14 +90,21 @@ void Line::end() {
 namespace {
 
 // A comment is `#` at the start of a line or followed by a space; `#a0522d` is a colour.
-std::string_view strip_comment(std::string_view raw) {
+// Returns where the comment starts, or the line's length.
+std::size_t comment_start(std::string_view raw) {
     for (std::size_t i = 0; i < raw.size(); ++i) {
         if (raw[i] != '#') continue;
         const bool starts = raw.find_first_not_of(" \t") == i;
         const bool spaced = i + 1 == raw.size() || raw[i + 1] == ' ' || raw[i + 1] == '\t';
-        if (starts || spaced) return raw.substr(0, i);
+        if (starts || spaced) return i;
     }
-    return raw;
+    return raw.size();
+}
+
+std::string trimmed(std::string_view s) {
+    const std::size_t a = s.find_first_not_of(" \t\r");
+    if (a == std::string_view::npos) return {};
+    return std::string(s.substr(a, s.find_last_not_of(" \t\r") - a + 1));
 }
 
 }  // namespace
@@ -108,7 +118,9 @@ std::vector<Line> read_lines(std::string_view text, const std::string& display_n
         if (stop == std::string_view::npos) stop = text.size();
         std::string_view raw = text.substr(start, stop - start);
         ++number;
-        raw = strip_comment(raw);
+        const std::size_t hash = comment_start(raw);
+        const std::string comment = hash < raw.size() ? trimmed(raw.substr(hash + 1)) : "";
+        raw = raw.substr(0, hash);
         std::vector<std::string> words;
         std::size_t i = 0;
         while (i < raw.size()) {
@@ -118,7 +130,7 @@ std::vector<Line> read_lines(std::string_view text, const std::string& display_n
             if (j > i) words.emplace_back(raw.substr(i, j - i));
             i = j;
         }
-        if (!words.empty()) lines.emplace_back(display_name, number, std::move(words));
+        if (!words.empty()) lines.emplace_back(display_name, number, std::move(words), comment);
         start = stop + 1;
     }
     return lines;

@@ -27,11 +27,13 @@ private:
 // One directive: its keyword, the words after it and where it came from.
 class Line {
 public:
-    Line(std::string file, int number, std::vector<std::string> words);
+    Line(std::string file, int number, std::vector<std::string> words, std::string comment = {});
 
     const std::string& keyword() const { return words_.front(); }
     int number() const noexcept { return number_; }
     const std::string& file() const noexcept { return file_; }
+    // The comment at the end of the line, without its `#`; empty when there is none.
+    const std::string& comment() const noexcept { return comment_; }
 
     bool done() const noexcept { return pos_ >= words_.size(); }
     // The next word without taking it; empty at the end of the line.
@@ -65,6 +67,7 @@ private:
     std::string file_;
     int number_;
     std::vector<std::string> words_;
+    std::string comment_;
     std::size_t pos_ = 1;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numeric>
 
 #include "Dsp.h"
 #include "Loudness.h"
@@ -17,6 +18,7 @@ constexpr double kSr = kSampleRate;
 constexpr int kControlStep = 16;   // samples between updates of swept coefficients
 constexpr double kRingTime = 2.5;  // how long an event may ring on past its end
 constexpr double kLoopTail = 3.0;  // events of a loop render this far past its end, then wrap
+constexpr double kOffsetCutHz = 5;
 
 double semis(double s) {
     return std::pow(2.0, s / 12);
@@ -203,7 +205,10 @@ public:
             case Wave::pulse: {
                 double q = p + 1 - y_.width;
                 q -= std::floor(q);
-                v = (p < y_.width ? 1 : -1) + poly_blep(p, dt) - poly_blep(q, dt);
+                // Less its mean, 2w - 1: a narrow pulse is mostly offset, which the envelope would
+                // turn into a thump below anything a speaker plays.
+                v = (p < y_.width ? 1 : -1) + poly_blep(p, dt) - poly_blep(q, dt) -
+                    (2 * y_.width - 1);
                 break;
             }
             case Wave::glottal:
@@ -338,6 +343,17 @@ void run_chain(const std::vector<Stage>& stages, std::vector<double>& buf, doubl
     }
 }
 
+// A first-order blocker a few hertz low: takes the offset and the drift below hearing out of a
+// one-shot, leaves the lowest note of a heartbeat alone.
+void remove_offset(std::vector<double>& buf) {
+    const double r = std::exp(-2 * kPi * kOffsetCutHz / kSr);
+    double x1 = 0, y1 = 0;
+    for (double& v : buf) {
+        const double y = v - x1 + r * y1;
+        x1 = v, y1 = y, v = y;
+    }
+}
+
 bool fills_loop(const Layer& y) {
     return y.at == 0 && !y.len && y.notes.empty() && y.repeat.count == 1;
 }
@@ -380,8 +396,12 @@ std::vector<float> render(const ClipRecipe& clip) {
         twice.insert(twice.end(), mix.begin(), mix.end());
         run_chain(clip.master, twice, static_cast<double>(n));
         std::copy(twice.begin() + static_cast<std::ptrdiff_t>(n), twice.end(), mix.begin());
+        // Taking away the mean keeps the seam: the same offset is gone on both sides of it.
+        const double mean = std::accumulate(mix.begin(), mix.end(), 0.0) / static_cast<double>(n);
+        for (double& v : mix) v -= mean;
     } else {
         run_chain(clip.master, mix, static_cast<double>(n));
+        remove_offset(mix);
         // Short fades so the clip starts and ends at rest.
         const std::size_t in = std::min(n, static_cast<std::size_t>(0.001 * kSr));
         const std::size_t out = std::min(n, static_cast<std::size_t>(0.01 * kSr));
@@ -393,9 +413,11 @@ std::vector<float> render(const ClipRecipe& clip) {
     return std::vector<float>(mix.begin(), mix.end());
 }
 
-std::vector<float> synthesise(const ClipRecipe& clip) {
+std::vector<float> synthesise(const ClipRecipe& clip, Levelling* levelling) {
     std::vector<float> s = render(clip);
-    normalise(s, clip.category, clip.loudness_offset_db);
+    const Levelling l = normalise(s, category_target_lufs(clip.category) + clip.loudness_offset_db,
+                                  clip.use == Use::loop);
+    if (levelling) *levelling = l;
     return s;
 }
 

@@ -7,13 +7,15 @@
 #include <vector>
 
 #include "ClipRecipe.h"
+#include "Loudness.h"
 
 namespace ld::sfx {
 
 // The raw mix, at the recipe's length, before loudness normalisation.
 std::vector<float> render(const ClipRecipe& clip);
 
-// render() followed by normalise(): the samples that go into the file.
-std::vector<float> synthesise(const ClipRecipe& clip);
+// render() followed by normalise(): the samples that go into the file; `levelling` gets what
+// the levelling did.
+std::vector<float> synthesise(const ClipRecipe& clip, Levelling* levelling = nullptr);
 
 }  // namespace ld::sfx

@@ -1,57 +1,53 @@
 #include "Wav.h"
 
+#include <sndfile.h>
+
 #include <algorithm>
-#include <cmath>
-#include <fstream>
+#include <memory>
+#include <stdexcept>
 
 namespace ld::sfx {
 namespace {
 
-void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v & 0xff));
-    out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xff));
-}
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    put16(out, v & 0xffff);
-    put16(out, v >> 16);
-}
-void tag(std::vector<std::uint8_t>& out, const char* t) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(t[i]));
-}
+struct Closer {
+    void operator()(SNDFILE* f) const { sf_close(f); }
+};
+using File = std::unique_ptr<SNDFILE, Closer>;
 
 }  // namespace
 
-std::vector<std::uint8_t> encode_wav(const std::vector<float>& samples) {
-    const auto data_bytes = static_cast<std::uint32_t>(samples.size() * 2);
-    std::vector<std::uint8_t> out;
-    out.reserve(44 + data_bytes);
-    tag(out, "RIFF");
-    put32(out, 36 + data_bytes);
-    tag(out, "WAVE");
-    tag(out, "fmt ");
-    put32(out, 16);
-    put16(out, 1);  // PCM
-    put16(out, 1);  // mono
-    put32(out, kSampleRate);
-    put32(out, kSampleRate * 2);
-    put16(out, 2);
-    put16(out, 16);
-    tag(out, "data");
-    put32(out, data_bytes);
-    for (float s : samples) {
-        const double v = std::clamp(static_cast<double>(s), -1.0, 1.0) * 32767.0;
-        const auto q = static_cast<std::int16_t>(std::lround(v));
-        put16(out, static_cast<std::uint16_t>(q));
-    }
-    return out;
+bool write_wav(const std::string& path, const std::vector<float>& samples) {
+    SF_INFO info{};
+    info.samplerate = kSampleRate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    const File f(sf_open(path.c_str(), SFM_WRITE, &info));
+    if (!f) return false;
+    // Clamped here, not by the library's clipping, so a value past full scale cannot wrap round.
+    std::vector<float> clamped(samples.size());
+    std::transform(samples.begin(), samples.end(), clamped.begin(),
+                   [](float s) { return std::clamp(s, -1.0f, 1.0f); });
+    const auto n = static_cast<sf_count_t>(clamped.size());
+    return sf_writef_float(f.get(), clamped.data(), n) == n;
 }
 
-bool write_wav(const std::string& path, const std::vector<float>& samples) {
-    const std::vector<std::uint8_t> bytes = encode_wav(samples);
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(f);
+std::vector<float> read_sound(const std::string& path, int* rate) {
+    SF_INFO info{};
+    const File f(sf_open(path.c_str(), SFM_READ, &info));
+    if (!f) throw std::runtime_error(path + ": " + sf_strerror(nullptr));
+    std::vector<float> frames(static_cast<std::size_t>(info.frames * info.channels));
+    if (sf_readf_float(f.get(), frames.data(), info.frames) != info.frames)
+        throw std::runtime_error(path + ": " + sf_strerror(f.get()));
+    if (rate) *rate = info.samplerate;
+    std::vector<float> mono(static_cast<std::size_t>(info.frames));
+    for (std::size_t i = 0; i < mono.size(); ++i) {
+        float sum = 0;
+        for (int c = 0; c < info.channels; ++c)
+            sum +=
+                frames[i * static_cast<std::size_t>(info.channels) + static_cast<std::size_t>(c)];
+        mono[i] = sum / static_cast<float>(info.channels);
+    }
+    return mono;
 }
 
 }  // namespace ld::sfx

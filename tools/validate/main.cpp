@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/core/Registry.h"
 #include "platform/core/World.h"
 #include "platform/io/ContentRules.h"
-#include "platform/io/Registry.h"
 #include "platform/io/SceneBuilder.h"
 #include "platform/io/SceneManager.h"
 #include "platform/io/Template.h"

@@ -88,6 +88,13 @@ struct ClipReader {
                 }
                 problem(at, "expected true or false, found " + describe(v));
                 return false;
+            case AnimProperty::Alpha:
+                if (v.is_number()) {
+                    out = Vec4(std::clamp(v.get<float>(), 0.0f, 1.0f), 0.0f, 0.0f, 0.0f);
+                    return true;
+                }
+                problem(at, "expected an opacity from 0 to 1, found " + describe(v));
+                return false;
             case AnimProperty::Position:
             case AnimProperty::Scale: {
                 Vec3 p;
@@ -161,9 +168,11 @@ struct ClipReader {
             track.property = AnimProperty::Scale;
         else if (prop == "active")
             track.property = AnimProperty::Active;
+        else if (prop == "alpha")
+            track.property = AnimProperty::Alpha;
         else {
             problem(at + ".property",
-                    "expected \"position\", \"rotation\", \"scale\" or \"active\", found " +
+                    "expected \"position\", \"rotation\", \"scale\", \"active\" or \"alpha\", found " +
                         (j.contains("property") ? describe(j["property"]) : "nothing"));
             return false;
         }
@@ -180,7 +189,8 @@ struct ClipReader {
                           "expected \"linear\", \"smooth\" or \"step\", found " + describe(*it));
         }
         if (auto it = j.find("relative"); it != j.end()) {
-            if (it->is_boolean() && track.property != AnimProperty::Active) {
+            if (it->is_boolean() && track.property != AnimProperty::Active &&
+                track.property != AnimProperty::Alpha) {
                 track.relative = it->get<bool>();
             } else {
                 ok = false;

@@ -10,12 +10,13 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/core/Assets.h"
 #include "platform/core/Math.h"
-#include "platform/io/Assets.h"
 
 namespace ld {
 
-enum class AnimProperty { Position, Rotation, Scale, Active };
+// Alpha: the opacity of the object's interface graphics (images, texts), 0 to 1: fades.
+enum class AnimProperty { Position, Rotation, Scale, Active, Alpha };
 enum class Interpolation { Linear, Smooth, Step };
 
 // One animated property of one object, given by its path below the animated object ("" for it).
@@ -24,7 +25,7 @@ struct AnimationTrack {
     AnimProperty property = AnimProperty::Position;
     Interpolation interpolation = Interpolation::Smooth;
     // Rotation keys are Euler degrees in xyz, or quaternions in xyzw when `quaternion` is set;
-    // active keys are 0 or 1 in x.
+    // active keys are 0 or 1 in x; alpha keys are numbers in x.
     bool quaternion = false;
     // Keys add to the object's placement at rest (position, rotation after it, scale times it), so
     // a door placed at any angle swings from where it was put.

@@ -7,8 +7,9 @@
 #include "platform/anim/AnimationService.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/core/Registry.h"
 #include "platform/core/World.h"
-#include "platform/io/Registry.h"
+#include "platform/ui/Graphic.h"
 
 namespace ld {
 
@@ -80,6 +81,16 @@ struct Sample {
     Quat rotation;
     bool active;
 };
+
+// The opacity an alpha track starts a blend from: the object's first graphic's.
+float alpha_of(const Object& o) {
+    const Graphic* g = o.get_component<Graphic>();
+    return g ? g->color.a : 1.0f;
+}
+
+void set_alpha(Object& o, float a) {
+    for (Graphic* g : o.get_components<Graphic>()) g->color.a = a;
+}
 
 }  // namespace
 
@@ -515,6 +526,9 @@ void Animator::apply_pose() {
                 case AnimProperty::Active:
                     s.active = track.sample_active(t);
                     break;
+                case AnimProperty::Alpha:
+                    s.vector = Vec3(std::clamp(track.sample_vector(t).x, 0.0f, 1.0f));
+                    break;
             }
             out.push_back(s);
         }
@@ -541,6 +555,8 @@ void Animator::apply_pose() {
                 from.vector = b.object->local_scale();
             else if (b.property == AnimProperty::Rotation)
                 from.rotation = b.object->local_rotation();
+            else if (b.property == AnimProperty::Alpha)
+                from.vector = Vec3(alpha_of(*b.object));
             else
                 from.active = b.object->active_self();
             Sample mixed = b;
@@ -568,6 +584,9 @@ void Animator::apply_pose() {
                 break;
             case AnimProperty::Active:
                 if (o.active_self() != s.active) o.set_active(s.active);
+                break;
+            case AnimProperty::Alpha:
+                set_alpha(o, s.vector.x);
                 break;
         }
     }

@@ -10,7 +10,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "platform/anim/AnimationClip.h"
-#include "platform/io/Assets.h"
+#include "platform/core/Assets.h"
 
 namespace ld {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/io/Assets.h"
+#include "platform/core/Assets.h"
 
 namespace ld {
 

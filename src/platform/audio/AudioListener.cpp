@@ -1,6 +1,6 @@
 #include "platform/audio/AudioListener.h"
 
-#include "platform/io/Registry.h"
+#include "platform/core/Registry.h"
 
 namespace ld {
 

@@ -27,7 +27,9 @@ enum ComponentHooks : uint8_t {
 //   start()            once, before its first step, after every object of its scene exists;
 //   fixed_update()     every fixed step (0.02 s of game time), before the physics step;
 //   update()           every frame; late_update() after every update of the frame;
-//   on_destroy()       once, when it is destroyed (also with its object or its scene).
+//   on_destroy()       once, when it is destroyed (also with its object or its scene);
+//   on_application_pause(paused)  when the app goes to the background or the window loses focus
+//                      (true), and when it comes back (false).
 // Scheduled calls run whatever the component's state until it is destroyed; timed sequences stop
 // when its object leaves the scene's active set or is destroyed.
 class Component : public Lifetime {
@@ -59,6 +61,7 @@ public:
     virtual void late_update() {}
     virtual void on_disable() {}
     virtual void on_destroy() {}
+    virtual void on_application_pause(bool paused) { (void)paused; }
 
     // Scheduled calls: run `method` of this component once after `delay` seconds of game time.
     template <class C>

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "platform/core/Registry.h"
 #include "platform/core/World.h"
-#include "platform/io/Registry.h"
 
 namespace ld {
 

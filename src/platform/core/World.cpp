@@ -1,11 +1,9 @@
 #include "platform/core/World.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "platform/core/Log.h"
-#include "platform/io/SceneBuilder.h"
-#include "platform/io/SceneManager.h"
-#include "platform/io/Store.h"
 
 namespace ld {
 
@@ -15,9 +13,8 @@ World::World(WorldConfig config)
       trace_(time_),
       scheduler_(time_),
       assets_(config_.content_dir, config_.asset_dir),
-      store_(std::make_unique<Store>(config_.store_dir)),
-      scenes_(std::make_unique<SceneManager>(*this)),
-      issues_(std::make_unique<std::vector<LoadIssue>>()) {
+      io_(WorldIo::maker() ? WorldIo::maker()(*this) : nullptr) {
+    time_.set_trace(&trace_);
     trace_log_listener_ = log::add_listener([this](LogLevel level, std::string_view message) {
         if (trace_.on()) trace_.emit("log", {{"level", to_string(level)}, {"message", message}});
     });
@@ -50,15 +47,16 @@ Object& World::create_object(std::string name, Object* parent) {
     return o;
 }
 
-Object* World::instantiate(const Template& t, Vec3 position, Quat rotation, Object* parent) {
-    SceneBuilder loader(*this);
-    return loader.instantiate(t, parent, position, rotation);
+WorldIo& World::io() noexcept {
+    assert(io_ && "a world without the file layer has no scenes, templates or store");
+    return *io_;
 }
 
-Object* World::instantiate(const Template& t, Object* parent) {
-    SceneBuilder loader(*this);
-    return loader.instantiate(t, parent);
+Object* World::instantiate(const Template& t, Vec3 position, Quat rotation, Object* parent) {
+    return io().instantiate(t, parent, position, rotation);
 }
+
+Object* World::instantiate(const Template& t, Object* parent) { return io().instantiate(t, parent); }
 
 void World::destroy(Object& object, double delay) {
     if (delay > 0.0) {
@@ -185,6 +183,8 @@ void World::step(double real_dt) {
     time_.begin_frame(real_dt);
     each_service([](Service& s) { s.before_input(); });
     input_.begin_frame();
+    // Behind a paused screen nothing the player presses reaches the game.
+    input_.set_suspended(time_.stopped());
     run_pending_starts();
 
     while (time_.next_fixed_step()) {
@@ -221,7 +221,7 @@ void World::step(double real_dt) {
     each_service([](Service& s) { s.late_frame(); });
 
     flush_destroyed();
-    scenes_->apply_pending();
+    if (io_) io_->end_frame();
     each_service([](Service& s) { s.render(); });
 }
 
@@ -300,6 +300,19 @@ void World::destroy_scene_objects() {
     compact_lists();
     std::erase_if(delayed_destroys_, [](const Delayed& d) { return !d.object; });
     each_service([](Service& s) { s.scene_unloaded(); });
+}
+
+void World::notify_application_pause(bool paused) {
+    if (paused == app_paused_) return;
+    app_paused_ = paused;
+    if (trace_.on()) trace_.emit("app", {{"paused", paused}});
+    std::vector<Ref<Component>> listeners;
+    for (auto& o : objects_)
+        if (o->active_in_scene_ && !o->destroy_pending_)
+            for (auto& c : o->components_)
+                if (c->alive() && c->started_ && c->enabled_) listeners.emplace_back(c.get());
+    for (auto& r : listeners)
+        if (Component* c = r.get(); c && c->active_and_enabled()) c->on_application_pause(paused);
 }
 
 void World::notify_scene_loaded() {

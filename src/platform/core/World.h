@@ -6,21 +6,17 @@
 #include <typeindex>
 #include <vector>
 
+#include "platform/core/Assets.h"
+#include "platform/core/Input.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Service.h"
 #include "platform/core/Time.h"
 #include "platform/core/Trace.h"
-#include "platform/input/Input.h"
-#include "platform/io/Assets.h"
+#include "platform/core/WorldIo.h"
 
 namespace ld {
-
-class Store;
-class SceneManager;
-class Template;
-struct LoadIssue;
 
 struct WorldConfig {
     std::string content_dir = LD_DEFAULT_CONTENT_DIR;
@@ -31,7 +27,8 @@ struct WorldConfig {
 };
 
 // One running game: its objects, time, input, random numbers, calls and sequences, the trace,
-// the assets and the persistent store, and the engine services. Everything on one thread.
+// the assets and the engine services; the scenes, templates and the persistent store through the
+// file layer (WorldIo). Everything on one thread.
 class World {
 public:
     explicit World(WorldConfig config = {});
@@ -47,8 +44,8 @@ public:
     Trace& trace() noexcept { return trace_; }
     Scheduler& scheduler() noexcept { return scheduler_; }
     Assets& assets() noexcept { return assets_; }
-    Store& store() noexcept { return *store_; }
-    SceneManager& scenes() noexcept { return *scenes_; }
+    Store& store() noexcept { return io().store(); }
+    SceneManager& scenes() noexcept { return io().scenes(); }
 
     // Services: made on first use unless added before.
     template <class S>
@@ -90,7 +87,12 @@ public:
     bool building() const noexcept { return build_depth_ > 0; }
 
     // Every problem found loading files, in order; each was also logged.
-    std::vector<LoadIssue>& load_issues() noexcept { return *issues_; }
+    std::vector<LoadIssue>& load_issues() noexcept { return io().load_issues(); }
+
+    // The platform says the app left the foreground or the window lost focus (true), or came
+    // back (false): every active component hears it at once. Repeats of the same state are dropped.
+    void notify_application_pause(bool paused);
+    bool application_paused() const noexcept { return app_paused_; }
 
     // Engine side: scene loads.
     void destroy_scene_objects();
@@ -111,6 +113,7 @@ private:
     void compact_lists();
     template <class F>
     void each_service(F&& f);
+    WorldIo& io() noexcept;
 
     WorldConfig config_;
     Time time_;
@@ -119,9 +122,7 @@ private:
     Trace trace_;
     Scheduler scheduler_;
     Assets assets_;
-    std::unique_ptr<Store> store_;
-    std::unique_ptr<SceneManager> scenes_;
-    std::unique_ptr<std::vector<LoadIssue>> issues_;
+    std::unique_ptr<WorldIo> io_;
     int trace_log_listener_ = 0;
 
     std::vector<std::unique_ptr<Object>> objects_;
@@ -136,6 +137,7 @@ private:
     std::vector<Delayed> delayed_destroys_;
     std::vector<Object*> built_;
     int build_depth_ = 0;
+    bool app_paused_ = false;
 
     std::vector<std::pair<std::type_index, std::unique_ptr<Service>>> services_;
 };

@@ -20,8 +20,10 @@ std::unordered_map<SDL_JoystickID, SDL_GameController*>& controllers() {
     return open;
 }
 
-// "Left Shift" → "LeftShift": key names without spaces, as the game reads them.
+// "Left Shift" → "LeftShift": key names without spaces, as the game reads them. A phone's back
+// gesture is Escape, so one binding serves both.
 std::string key_name(SDL_Scancode code) {
+    if (code == SDL_SCANCODE_AC_BACK) return "Escape";
     std::string name = SDL_GetScancodeName(code);
     std::erase(name, ' ');
     return name;
@@ -99,6 +101,8 @@ void prepare_platform_input() {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
+    // The back gesture reaches the game as a key (the pause panel) instead of closing it.
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
 }
 
 void feed_platform_event(World& world, const SDL_Event& e) {

@@ -218,7 +218,7 @@ void DeviceInput::begin_frame() {
         pointers_.push_back(t);
     };
     for (Finger& f : fingers_) report(f, false);
-    world().input().touches() = pointers_;
+    world().input().set_touches(pointers_);
     if (!mouse_.reported_end) report(mouse_, true);
     key_events_ = std::move(pending_key_events_);
     pending_key_events_.clear();

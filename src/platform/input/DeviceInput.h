@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Input.h"
 #include "platform/core/Math.h"
 #include "platform/core/Service.h"
-#include "platform/input/Input.h"
 #include "platform/input/InputMix.h"
 
 namespace ld {

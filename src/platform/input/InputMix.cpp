@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/input/Input.h"
+#include "platform/core/Input.h"
 
 namespace ld {
 

@@ -9,10 +9,10 @@
 
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
+#include "platform/core/Registry.h"
 #include "platform/core/World.h"
 #include "platform/io/JsonMerge.h"
 #include "platform/io/JsonValues.h"
-#include "platform/io/Registry.h"
 #include "platform/io/Template.h"
 
 namespace ld {

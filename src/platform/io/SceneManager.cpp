@@ -55,41 +55,73 @@ std::optional<SceneEntry> SceneManager::entry(std::string_view name) {
     return std::nullopt;
 }
 
-bool SceneManager::load(std::string_view name) {
-    if (!entry(name)) {
+bool SceneManager::request(std::string_view name, int index, const char* by, bool async) {
+    const bool ok = index >= 0 || entry(name).has_value();
+    if (world_.trace().on())
+        world_.trace().emit("sceneLoad", {{"name", name}, {"index", index}, {"by", by}, {"async", async}, {"ok", ok}});
+    if (!ok) {
         log_warn("no scene named \"", name, "\" in the build list; nothing is loaded");
         return false;
     }
-    pending_ = Request{std::string(name), nullptr};
+    pending_ = Request{std::string(name), async ? std::make_shared<AsyncSceneLoad>() : nullptr, false};
     return true;
 }
+
+bool SceneManager::load(std::string_view name) { return request(name, index_of(name).value_or(-1), "name", false); }
 
 bool SceneManager::load(int index) {
     const auto& l = build_list();
     if (index < 0 || index >= static_cast<int>(l.size())) {
+        if (world_.trace().on())
+            world_.trace().emit("sceneLoad", {{"index", index}, {"by", "index"}, {"ok", false}});
         log_warn("no scene with build index ", index, "; nothing is loaded");
         return false;
     }
-    return load(l[static_cast<size_t>(index)].name);
+    return request(l[static_cast<size_t>(index)].name, index, "index", false);
 }
 
 std::shared_ptr<const AsyncSceneLoad> SceneManager::load_async(std::string_view name) {
-    if (!load(name)) return nullptr;
-    pending_->op = std::make_shared<AsyncSceneLoad>();
+    if (!request(name, index_of(name).value_or(-1), "name", true)) return nullptr;
     return pending_->op;
 }
 
 std::shared_ptr<const AsyncSceneLoad> SceneManager::load_async(int index) {
-    if (!load(index)) return nullptr;
-    pending_->op = std::make_shared<AsyncSceneLoad>();
+    const auto& l = build_list();
+    if (index < 0 || index >= static_cast<int>(l.size())) {
+        if (world_.trace().on())
+            world_.trace().emit("sceneLoad", {{"index", index}, {"by", "index"}, {"async", true}, {"ok", false}});
+        log_warn("no scene with build index ", index, "; nothing is loaded");
+        return nullptr;
+    }
+    if (!request(l[static_cast<size_t>(index)].name, index, "index", true)) return nullptr;
     return pending_->op;
+}
+
+bool SceneManager::load_active() {
+    if (active_index_ >= 0) return load(active_index_);
+    if (active_name_.empty() && active_path_.empty()) {
+        log_warn("no scene is active; nothing is loaded again");
+        return false;
+    }
+    if (world_.trace().on())
+        world_.trace().emit("sceneLoad", {{"name", active_name_}, {"index", -1}, {"by", "again"}, {"ok", true}});
+    pending_ = Request{active_name_, nullptr, true};
+    return true;
 }
 
 void SceneManager::apply_pending() {
     if (!pending_) return;
     Request r = std::move(*pending_);
     pending_.reset();
-    load_now(r.name);
+    if (r.again) {
+        const std::string path = active_path_, text = active_text_;
+        if (!path.empty())
+            run_load(r.name, &path, {});
+        else
+            run_load(r.name, nullptr, text);
+    } else {
+        load_now(r.name);
+    }
     if (r.op) r.op->done_ = true;
 }
 
@@ -111,6 +143,11 @@ bool SceneManager::run_load(const std::string& name, const std::string* path, st
     world_.destroy_scene_objects();
     SceneBuilder loader(world_);
     const auto roots = path ? loader.load_scene_file(*path) : loader.load_scene_text(text, name);
+    // Kept before they are replaced: `path` or `text` may be these very strings.
+    std::string source_path = path ? *path : std::string();
+    std::string source_text = path ? std::string() : std::string(text);
+    active_path_ = std::move(source_path);
+    active_text_ = std::move(source_text);
     active_name_ = name;
     active_index_ = index_of(name).value_or(-1);
     ++loads_;

@@ -27,7 +27,8 @@ private:
 
 // Scenes by name and by their index in the build list (content/build.json). A load asked for
 // during a frame happens at its end: everything but the objects kept across loads is destroyed,
-// then the new scene is built; its components start before the next frame's steps.
+// then the new scene is built; its components start before the next frame's steps. Requests are
+// traced as "sceneLoad" {name, index, by, async}; each finished load as "scene".
 class SceneManager {
 public:
     explicit SceneManager(World& world);
@@ -39,6 +40,9 @@ public:
     bool load(int index);
     std::shared_ptr<const AsyncSceneLoad> load_async(std::string_view name);
     std::shared_ptr<const AsyncSceneLoad> load_async(int index);
+    // The active scene again: by its build index when it has one, else from the file or text it
+    // was loaded from (a scene opened by path in a tool or a test).
+    bool load_active();
 
     // Loads at once: start-up, tools and tests.
     bool load_now(std::string_view name);
@@ -56,8 +60,10 @@ private:
     struct Request {
         std::string name;
         std::shared_ptr<AsyncSceneLoad> op;
+        bool again = false;  // the active scene from its own source
     };
     std::optional<SceneEntry> entry(std::string_view name);
+    bool request(std::string_view name, int index, const char* by, bool async);
     bool run_load(const std::string& name, const std::string* path, std::string_view text);
 
     World& world_;
@@ -66,6 +72,8 @@ private:
     std::optional<Request> pending_;
     int active_index_ = -1;
     std::string active_name_;
+    std::string active_path_;  // the file the active scene came from, or empty for text
+    std::string active_text_;
     int loads_ = 0;
 };
 

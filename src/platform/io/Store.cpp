@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
+#include "platform/core/Trace.h"
 #include "platform/io/JsonValues.h"
 
 namespace ld {
@@ -160,6 +161,7 @@ void Store::set_int(std::string_view key, int32_t value) {
     if (it != values_.end() && it->second == value) return;
     values_[std::string(key)] = value;
     write();
+    trace_change(key, &value);
 }
 
 void Store::delete_key(std::string_view key) {
@@ -167,11 +169,21 @@ void Store::delete_key(std::string_view key) {
     if (it == values_.end()) return;
     values_.erase(it);
     write();
+    trace_change(key, nullptr);
 }
 
 void Store::delete_all() {
     values_.clear();
     write();
+    trace_change("*", nullptr);
+}
+
+void Store::trace_change(std::string_view key, const int32_t* value) const {
+    if (!trace_ || !trace_->on()) return;
+    if (value)
+        trace_->emit("store", {{"key", key}, {"value", static_cast<int>(*value)}, {"ok", last_write_ok_}});
+    else
+        trace_->emit("store", {{"key", key}, {"deleted", true}, {"ok", last_write_ok_}});
 }
 
 void Store::write() {

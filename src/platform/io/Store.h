@@ -7,6 +7,8 @@
 
 namespace ld {
 
+class Trace;
+
 // The persistent store: 32-bit integers under text keys; a key never written reads 0. Every write
 // goes to disk before set_int returns, atomically: a crash or a kill at any moment leaves either
 // the old file or the new one, and the previous good copy beside it. A damaged file is reported
@@ -26,6 +28,9 @@ public:
     bool on_disk() const noexcept { return !file_.empty(); }
     // False when the last write did not reach the disk (it was logged).
     bool last_write_ok() const noexcept { return last_write_ok_; }
+
+    // Each change is traced as "store" {key, value, ok} (a deletion without a value).
+    void set_trace(Trace* trace) noexcept { trace_ = trace; }
 
     using Values = std::map<std::string, int32_t, std::less<>>;
     // The values in the text of a store file; false, with the reason, when it is damaged.
@@ -48,6 +53,8 @@ private:
     bool last_write_ok_ = true;
     // The damaged file could not be kept aside: it must never become the last good copy.
     bool damaged_in_place_ = false;
+    Trace* trace_ = nullptr;
+    void trace_change(std::string_view key, const int32_t* value) const;
 };
 
 }  // namespace ld

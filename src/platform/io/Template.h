@@ -5,7 +5,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "platform/io/Assets.h"
+#include "platform/core/Assets.h"
 
 namespace ld {
 

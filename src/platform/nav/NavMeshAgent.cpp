@@ -7,8 +7,8 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/core/Registry.h"
 #include "platform/core/World.h"
-#include "platform/io/Registry.h"
 #include "platform/nav/Navigation.h"
 #include "platform/nav/detail/NavMesh.h"
 #include "platform/physics/Physics.h"

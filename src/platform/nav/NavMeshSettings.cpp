@@ -1,7 +1,7 @@
 #include "platform/nav/NavMeshSettings.h"
 
+#include "platform/core/Registry.h"
 #include "platform/core/World.h"
-#include "platform/io/Registry.h"
 #include "platform/nav/Navigation.h"
 
 namespace ld {

@@ -1,6 +1,6 @@
 #include "platform/physics/BoxCollider.h"
 
-#include "platform/io/Registry.h"
+#include "platform/core/Registry.h"
 
 namespace ld {
 

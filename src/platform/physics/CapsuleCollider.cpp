@@ -1,6 +1,6 @@
 #include "platform/physics/CapsuleCollider.h"
 
-#include "platform/io/Registry.h"
+#include "platform/core/Registry.h"
 
 LD_ENUM_NAMES(ld::CapsuleAxis, "X", "Y", "Z");
 

@@ -1,8 +1,8 @@
 #include "platform/physics/Collider.h"
 
 #include "platform/core/Object.h"
+#include "platform/core/Registry.h"
 #include "platform/core/World.h"
-#include "platform/io/Registry.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/detail/PhysicsWorld.h"

@@ -1,6 +1,6 @@
 #include "platform/physics/MeshCollider.h"
 
-#include "platform/io/Registry.h"
+#include "platform/core/Registry.h"
 #include "platform/render/Mesh.h"
 
 namespace ld {

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/io/Assets.h"
+#include "platform/core/Assets.h"
 #include "platform/physics/Collider.h"
 
 namespace ld {

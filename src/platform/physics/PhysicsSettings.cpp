@@ -1,7 +1,7 @@
 #include "platform/physics/PhysicsSettings.h"
 
+#include "platform/core/Registry.h"
 #include "platform/core/World.h"
-#include "platform/io/Registry.h"
 #include "platform/physics/Physics.h"
 
 namespace ld {

@@ -5,8 +5,8 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/core/Registry.h"
 #include "platform/core/World.h"
-#include "platform/io/Registry.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/detail/PhysicsWorld.h"
 

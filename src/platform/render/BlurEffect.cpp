@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/io/Registry.h"
+#include "platform/core/Registry.h"
 
 namespace ld {
 

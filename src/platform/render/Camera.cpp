@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
+#include "platform/core/Registry.h"
 #include "platform/core/World.h"
-#include "platform/io/Registry.h"
 #include "platform/render/CameraTracker.h"
 #include "platform/render/Screen.h"
 

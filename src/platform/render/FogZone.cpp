@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/core/Object.h"
+#include "platform/core/Registry.h"
 #include "platform/core/World.h"
-#include "platform/io/Registry.h"
 #include "platform/render/RenderScene.h"
 
 namespace ld {

@@ -1,8 +1,8 @@
 #include "platform/render/MeshRenderer.h"
 
 #include "platform/core/Object.h"
+#include "platform/core/Registry.h"
 #include "platform/core/World.h"
-#include "platform/io/Registry.h"
 #include "platform/render/RenderScene.h"
 
 namespace ld {

@@ -1,7 +1,7 @@
 #pragma once
+#include "platform/core/Assets.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/io/Assets.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/Texture.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/io/Registry.h"
+#include "platform/core/Registry.h"
 
 namespace ld {
 

@@ -83,8 +83,11 @@ struct Renderer::Impl {
     void gather_lights(const RenderScene& scene, const Frustum& frustum, Vec3 eye);
     void upload_lights();
     void draw_blur(int passes, float spread);
-    void draw_overlay();
-    void present();
+    void draw_overlay(const Target& out);
+    void present(const Target& out);
+    // The target the frame ends in: `frame`, or `shown` when the scene is drawn smaller than
+    // the screen and scaled up.
+    const Target& output() const { return scaled ? shown : frame; }
     void fullscreen(GLuint source);
 
     World& world;
@@ -105,7 +108,8 @@ struct Renderer::Impl {
     GLuint instance_buffer = 0, light_buffer = 0, empty_vao = 0, overlay_vao = 0,
            overlay_buffer = 0;
     size_t instance_capacity = 0, overlay_capacity = 0;
-    Target frame, half_a, half_b;
+    Target frame, half_a, half_b, shown;
+    bool scaled = false;
     // With antialiasing the scene is drawn multisampled here and resolved into `frame`.
     GLuint msaa_fbo = 0, msaa_color = 0, msaa_depth = 0;
     int msaa_wanted = 0, msaa_samples = 0;
@@ -142,6 +146,7 @@ Renderer::Impl::~Impl() {
     release(frame);
     release(half_a);
     release(half_b);
+    release(shown);
     release_msaa();
     for (GLuint* b : {&instance_buffer, &light_buffer, &overlay_buffer})
         if (*b) gl.DeleteBuffers(1, b);
@@ -559,7 +564,7 @@ void Renderer::Impl::draw_blur(int passes, float spread) {
     stats.blur_passes = passes;
 }
 
-void Renderer::Impl::draw_overlay() {
+void Renderer::Impl::draw_overlay(const Target& out) {
     const OverlayLayer* layer = world.find_service<OverlayLayer>();
     const size_t layer_count = layer ? layer->vertices().size() : 0;
     if (layer_count == 0 && readout_vertices.empty()) return;
@@ -583,7 +588,7 @@ void Renderer::Impl::draw_overlay() {
                          static_cast<GLsizeiptr>(readout_vertices.size() * sizeof(OverlayVertex)),
                          readout_vertices.data());
     overlay.use();
-    gl.Uniform2f(ov_screen, static_cast<float>(frame.width), static_cast<float>(frame.height));
+    gl.Uniform2f(ov_screen, static_cast<float>(out.width), static_cast<float>(out.height));
     gl.Uniform1i(ov_texture, 0);
     gl.ActiveTexture(GL_TEXTURE0);
     auto draw = [&](GLuint texture, bool coverage, size_t first, size_t count) {
@@ -603,10 +608,10 @@ void Renderer::Impl::draw_overlay() {
     gl.Disable(GL_BLEND);
 }
 
-void Renderer::Impl::present() {
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, frame.fbo);
+void Renderer::Impl::present(const Target& out) {
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, out.fbo);
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    gl.BlitFramebuffer(0, 0, frame.width, frame.height, 0, 0, frame.width, frame.height,
+    gl.BlitFramebuffer(0, 0, out.width, out.height, 0, 0, out.width, out.height,
                        GL_COLOR_BUFFER_BIT, GL_NEAREST);
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -656,10 +661,12 @@ void Renderer::render() {
     ++r.frames;
 
     Screen& screen = world().service<Screen>();
-    const int w = std::max(1, screen.width()), h = std::max(1, screen.height());
+    // The scene at the render size; the interface on top at the screen's.
+    const int w = std::max(1, screen.render_width()), h = std::max(1, screen.render_height());
+    const int sw = std::max(1, screen.width()), sh = std::max(1, screen.height());
     r.stats = RenderStats{};
-    r.stats.width = w;
-    r.stats.height = h;
+    r.stats.width = sw;
+    r.stats.height = sh;
     r.ensure_targets(w, h);
     gl.BindFramebuffer(GL_FRAMEBUFFER, r.scene_target());
     gl.Viewport(0, 0, w, h);
@@ -687,13 +694,25 @@ void Renderer::render() {
             r.draw_blur(blur->passes(), blur->spread);
     }
 
+    r.scaled = w != sw || h != sh;
+    if (r.scaled) {
+        if (r.shown.width != sw || r.shown.height != sh) make_target(r.shown, sw, sh, false);
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, r.frame.fbo);
+        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, r.shown.fbo);
+        gl.BlitFramebuffer(0, 0, w, h, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, r.shown.fbo);
+        gl.Viewport(0, 0, sw, sh);
+    } else if (r.shown.fbo) {
+        release(r.shown);
+    }
+
     r.readout_vertices.clear();
     if (r.readout && r.frames > 1) {
         char text[32];
         std::snprintf(text, sizeof text, "%.1f ms", static_cast<double>(r.readout_ms));
-        const float cell = std::max(2.0f, std::round(static_cast<float>(h) / 160.0f));
+        const float cell = std::max(2.0f, std::round(static_cast<float>(sh) / 160.0f));
         const Vec2 top_left(screen.safe_left + 2.0f * cell,
-                            static_cast<float>(h) - screen.safe_top - 2.0f * cell);
+                            static_cast<float>(sh) - screen.safe_top - 2.0f * cell);
         const float width = digit_text_width(text, cell);
         const Color shade{0.0f, 0.0f, 0.0f, 0.6f};
         const Vec2 a = top_left + Vec2(-cell, cell),
@@ -705,14 +724,14 @@ void Renderer::render() {
         r.readout_vertices.insert(r.readout_vertices.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
         add_digit_text(r.readout_vertices, text, top_left, cell, Color{1.0f, 0.95f, 0.6f, 1.0f});
     }
-    r.draw_overlay();
+    r.draw_overlay(r.output());
 
     if (!r.msaa_fbo) {
         const GLenum depth = GL_DEPTH_ATTACHMENT;
         gl.BindFramebuffer(GL_FRAMEBUFFER, r.frame.fbo);
         gl.InvalidateFramebuffer(GL_FRAMEBUFFER, 1, &depth);
     }
-    if (r.present_frames) r.present();
+    if (r.present_frames) r.present(r.output());
     if (r.frames % 300 == 0) r.cache->sweep();
     if (const GLenum e = gl.GetError(); e != GL_NO_ERROR) {
         char code[16];
@@ -724,10 +743,11 @@ void Renderer::render() {
 std::shared_ptr<Texture> Renderer::capture() const {
     const Impl& r = *impl_;
     auto t = std::make_shared<Texture>();
-    if (!r.ok || !r.frame.fbo) return t;
-    const int w = r.frame.width, h = r.frame.height;
+    const Target& out = r.output();
+    if (!r.ok || !out.fbo) return t;
+    const int w = out.width, h = out.height;
     std::vector<uint8_t> rows(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, r.frame.fbo);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, out.fbo);
     gl.ReadBuffer(GL_COLOR_ATTACHMENT0);
     gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
     gl.ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());

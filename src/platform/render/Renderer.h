@@ -27,7 +27,9 @@ struct RenderStats {
 // rest is sorted to keep state changes few, transparent surfaces last and back to front.
 // It needs a current OpenGL ES 3.0 context with the gl table loaded (GlWindow); headless worlds
 // have none and never make one. The frame is drawn at the Screen's size into a target of its own
-// and then copied to the window, so any frame can be read back (screenshots, tests).
+// and then copied to the window, so any frame can be read back (screenshots, tests). A scene whose
+// render size is smaller than the screen (a phone's quality setting) is drawn at that size and
+// scaled up before the interface is drawn on top at the screen's full size.
 class Renderer : public Service {
 public:
     explicit Renderer(World& world);

@@ -9,10 +9,10 @@ void Screen::set_resolution(int width, int height, bool fullscreen) {
     req_w_ = width;
     req_h_ = height;
     req_full_ = fullscreen;
-    // Headless, the request is the screen.
+    // Headless there is no window to change: the scene is drawn at the request on the screen as
+    // it is, as on a phone.
     if (world().config().headless) {
-        width_ = width;
-        height_ = height;
+        set_render_size(width, height);
         fullscreen_ = fullscreen;
     }
     if (world().trace().on())

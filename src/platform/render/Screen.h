@@ -3,16 +3,25 @@
 
 namespace ld {
 
-// The screen (the window on desktop): its size in pixels and the safe area, and the resolution a
-// scene asks for. Headless runs have a screen of the reference size and never change it.
+// The screen (the window on desktop): its real size in pixels, which the interface lays out in
+// and pointers are given in, the safe area, and the resolution a scene asks for. The 3D scene is
+// drawn at the render size: the screen's own, unless the scene's request fixed another (phones,
+// headless runs), which the renderer then scales up to the screen. Headless runs have a screen of
+// the reference size that only tests change.
 class Screen : public Service {
 public:
     using Service::Service;
 
     int width() const noexcept { return width_; }
     int height() const noexcept { return height_; }
-    float aspect() const noexcept {
-        return height_ > 0 ? static_cast<float>(width_) / static_cast<float>(height_) : 1.0f;
+    // Width over height of the real screen; while it has no area (minimised), the last one it had.
+    float aspect() const noexcept { return aspect_; }
+    int render_width() const noexcept { return render_w_ > 0 ? render_w_ : width_; }
+    int render_height() const noexcept { return render_h_ > 0 ? render_h_ : height_; }
+    // Draw the scene at this size whatever the screen's (0: the screen's own).
+    void set_render_size(int width, int height) noexcept {
+        render_w_ = width > 0 && height > 0 ? width : 0;
+        render_h_ = width > 0 && height > 0 ? height : 0;
     }
     bool fullscreen() const noexcept { return fullscreen_; }
     // Insets of the area free of notches and rounded corners, in pixels.
@@ -31,12 +40,15 @@ public:
     void set_size(int width, int height) noexcept {
         width_ = width;
         height_ = height;
+        if (width > 0 && height > 0) aspect_ = static_cast<float>(width) / static_cast<float>(height);
     }
     void set_fullscreen_state(bool f) noexcept { fullscreen_ = f; }
 
 private:
     int width_ = 800;
     int height_ = 500;
+    float aspect_ = 800.0f / 500.0f;
+    int render_w_ = 0, render_h_ = 0;
     bool fullscreen_ = false;
     bool requested_ = false;
     int req_w_ = 0, req_h_ = 0;

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Assets.h"
 #include "platform/core/Math.h"
-#include "platform/io/Assets.h"
 
 namespace ld {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/Registry.h"
 #include "platform/core/World.h"
-#include "platform/io/Registry.h"
 #include "platform/render/Camera.h"
 
 namespace ld {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Registry.h"
 #include "platform/core/Time.h"
-#include "platform/io/Registry.h"
 
 namespace ld {
 

@@ -45,6 +45,7 @@ LD_COMPONENT(Canvas, c) {
     c.field("scaleFactor", &Canvas::scale_factor, "ConstantPixelSize: screen pixels per reference pixel");
     c.field("useSafeArea", &Canvas::use_safe_area, "Keep clear of notches and rounded corners");
     c.field("sortOrder", &Canvas::sort_order, "Canvases of higher order draw on top and get touches first");
+    c.field("modal", &Canvas::modal, "While shown, canvases below it get no touch and no key");
 }
 
 }  // namespace ld

@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/io/Registry.h"
+#include "platform/core/Registry.h"
 #include "platform/ui/Rect.h"
 
 namespace ld {
@@ -30,6 +30,8 @@ public:
     float scale_factor = 1.0f;
     bool use_safe_area = true;
     int sort_order = 0;  // higher is drawn later, on top, and gets touches first
+    // While shown it takes every touch and key: canvases below it get none (a dialog, an advert).
+    bool modal = false;
 
     // Screen pixels per reference pixel and the covered rectangle, for a screen of `width` ×
     // `height` pixels whose safe area is `safe`.

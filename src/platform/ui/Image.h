@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/io/Assets.h"
-#include "platform/io/Registry.h"
+#include "platform/core/Assets.h"
+#include "platform/core/Registry.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/Graphic.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/core/Registry.h"
 #include "platform/core/World.h"
-#include "platform/io/Registry.h"
 #include "platform/ui/Text.h"
 
 namespace ld {

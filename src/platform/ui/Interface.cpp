@@ -98,6 +98,8 @@ void Interface::scene_unloaded() {
 void Interface::layout() {
     nodes_.clear();
     index_.clear();
+    modal_start_ = 0;
+    modal_shown_ = false;
     const Screen& screen = world().service<Screen>();
     const float w = static_cast<float>(screen.width()), h = static_cast<float>(screen.height());
     Rect safe{{screen.safe_left, screen.safe_bottom}, {w - screen.safe_right, h - screen.safe_top}};
@@ -115,6 +117,10 @@ void Interface::layout() {
                      [](Canvas* a, Canvas* b) { return a->sort_order < b->sort_order; });
     for (Canvas* c : order) {
         c->fit(w, h, safe);
+        if (c->modal) {
+            modal_start_ = nodes_.size();
+            modal_shown_ = true;
+        }
         walk(c->object(), c->screen_rect(), c->scale(), true);
     }
 }
@@ -165,12 +171,14 @@ float Interface::scale_of(const Object& o) const {
 }
 
 const Interface::Node* Interface::hit(Vec2 p) const {
-    for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
-        if (!it->handler && !it->blocks) continue;
-        const Rect area = it->handler ? it->handler->hit_rect(it->rect, it->scale) : it->rect;
-        if (area.contains(p)) return &*it;
+    for (size_t i = nodes_.size(); i-- > modal_start_;) {
+        const Node& n = nodes_[i];
+        if (!n.handler && !n.blocks) continue;
+        const Rect area = n.handler ? n.handler->hit_rect(n.rect, n.scale) : n.rect;
+        if (area.contains(p)) return &n;
     }
-    return nullptr;
+    // A modal canvas keeps the touch from everything under it.
+    return modal_shown_ ? &nodes_[modal_start_] : nullptr;
 }
 
 Object* Interface::widget_at(Vec2 p) const {
@@ -269,8 +277,8 @@ void Interface::handle_keys() {
         const char* via = k.device == DeviceInput::Device::Gamepad ? "pad" : "key";
         const std::string source = std::string(via) + ":" + k.key;
         if (k.down) {
-            for (const Node& n : nodes_) {
-                Button* b = n.button;
+            for (size_t i = modal_start_; i < nodes_.size(); ++i) {
+                Button* b = nodes_[i].button;
                 if (!b || !b->interactable || b->desktop_key() != k.key) continue;
                 b->begin_press(source, via);
                 key_holds_.push_back(KeyHold{k.key, source, Ref<Component>(b)});
@@ -312,9 +320,10 @@ void Interface::late_frame() {
 }
 
 std::vector<std::string> Interface::touch_target_problems() const {
+    // Buttons under a shown modal canvas cannot be touched, so they crowd nothing.
     std::vector<const Node*> shown;
-    for (const Node& n : nodes_)
-        if (n.button) shown.push_back(&n);
+    for (size_t i = modal_start_; i < nodes_.size(); ++i)
+        if (nodes_[i].button) shown.push_back(&nodes_[i]);
     std::vector<std::string> problems;
     auto dp = [](float v) { return std::to_string(static_cast<int>(std::lround(v))); };
     for (size_t i = 0; i < shown.size(); ++i) {

@@ -25,6 +25,9 @@ class Text;
 // its object is active in the scene (and its canvas is). Headless runs lay out and hit-test the
 // same way, so tests can tap a button's rectangle.
 //
+// A modal canvas, while shown, takes every pointer that comes down (on a widget of its own or not)
+// and is the only one whose buttons keys press.
+//
 // In a frame: before input, the layout of the screen as it is, then each pointer that came down
 // goes to the topmost widget under it and every held pointer to the widget that has it, then keys
 // press the shown buttons they stand for; clicks run after all of that. After the frame's steps,
@@ -103,6 +106,8 @@ private:
     std::vector<Ref<Slider>> sliders_;
     size_t objects_seen_ = 0;
     std::vector<Node> nodes_;
+    bool modal_shown_ = false;
+    size_t modal_start_ = 0;  // nodes before it belong to canvases under the shown modal one
     std::unordered_map<const Object*, size_t> index_;
     std::vector<Capture> captures_;
     std::vector<KeyHold> key_holds_;

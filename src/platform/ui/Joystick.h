@@ -3,7 +3,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "platform/io/Registry.h"
+#include "platform/core/Registry.h"
 #include "platform/ui/PointerHandler.h"
 
 namespace ld {

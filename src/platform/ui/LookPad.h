@@ -2,7 +2,7 @@
 #include <string>
 
 #include "platform/core/Component.h"
-#include "platform/io/Registry.h"
+#include "platform/core/Registry.h"
 #include "platform/ui/PointerHandler.h"
 
 namespace ld {

@@ -1,7 +1,7 @@
 #include "platform/ui/RectTransform.h"
 
 #include "platform/core/Object.h"
-#include "platform/io/Registry.h"
+#include "platform/core/Registry.h"
 
 namespace ld {
 

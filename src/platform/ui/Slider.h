@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "platform/io/Registry.h"
+#include "platform/core/Registry.h"
 #include "platform/ui/PointerHandler.h"
 
 namespace ld {

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/io/Assets.h"
-#include "platform/io/Registry.h"
+#include "platform/core/Assets.h"
+#include "platform/core/Registry.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Graphic.h"
 

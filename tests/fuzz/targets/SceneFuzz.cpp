@@ -7,7 +7,7 @@
 
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/targets/FuzzWorld.h"
-#include "platform/io/Registry.h"
+#include "platform/core/Registry.h"
 #include "platform/io/SceneBuilder.h"
 #include "platform/io/Template.h"
 

@@ -1,4 +1,4 @@
-#include "platform/io/Assets.h"
+#include "platform/core/Assets.h"
 
 #include <filesystem>
 

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
-#include "platform/input/VirtualInput.h"
+#include "platform/core/VirtualInput.h"
 
 namespace ld {
 
@@ -19,6 +19,9 @@ struct Touch {
 // - cross_platform(): the second input layer, which supplies "Jump";
 // - keys(): keyboard keys held by name ("LeftShift", "W", "Space", ...);
 // - touches(): the fingers on the screen this frame (pinch zoom reads them).
+// While game time stands still (the pause panel, a full-screen advert) the world suspends all of
+// it, so no key or button takes an item, works a device or pulls a lever behind a paused screen;
+// the interface's own buttons still work, as they go by pointer and key events.
 class Input {
 public:
     VirtualInput& controls() noexcept { return controls_; }
@@ -28,8 +31,17 @@ public:
     VirtualInput& keys() noexcept { return keys_; }
     const VirtualInput& keys() const noexcept { return keys_; }
 
-    const std::vector<Touch>& touches() const noexcept { return touches_; }
-    std::vector<Touch>& touches() noexcept { return touches_; }
+    const std::vector<Touch>& touches() const noexcept { return suspended_ ? none_ : touches_; }
+    // Engine side: this frame's fingers.
+    void set_touches(const std::vector<Touch>& t) { touches_ = t; }
+
+    void set_suspended(bool s) noexcept {
+        suspended_ = s;
+        controls_.set_suspended(s);
+        cross_platform_.set_suspended(s);
+        keys_.set_suspended(s);
+    }
+    bool suspended() const noexcept { return suspended_; }
 
     // Names the cross-platform layer answers for; everything else belongs to the controls.
     static bool is_cross_platform_button(std::string_view name) { return name == "Jump"; }
@@ -51,6 +63,8 @@ private:
     VirtualInput cross_platform_;
     VirtualInput keys_;
     std::vector<Touch> touches_;
+    std::vector<Touch> none_;
+    bool suspended_ = false;
 };
 
 }  // namespace ld

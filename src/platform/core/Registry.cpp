@@ -1,4 +1,4 @@
-#include "platform/io/Registry.h"
+#include "platform/core/Registry.h"
 
 #include <cxxabi.h>
 

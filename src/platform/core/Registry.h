@@ -17,11 +17,11 @@
 #include <variant>
 #include <vector>
 
+#include "platform/core/Assets.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
-#include "platform/io/Assets.h"
 
 namespace ld {
 

@@ -1,4 +1,4 @@
-#include "platform/input/VirtualInput.h"
+#include "platform/core/VirtualInput.h"
 
 namespace ld {
 
@@ -14,21 +14,25 @@ VirtualInput::Button& VirtualInput::get(std::string_view name) {
 }
 
 bool VirtualInput::button_down(std::string_view name) const {
+    if (suspended_) return false;
     const Button* b = find(name);
     return b && b->down;
 }
 
 bool VirtualInput::button(std::string_view name) const {
+    if (suspended_) return false;
     const Button* b = find(name);
     return b && b->held;
 }
 
 bool VirtualInput::button_up(std::string_view name) const {
+    if (suspended_) return false;
     const Button* b = find(name);
     return b && b->up;
 }
 
 float VirtualInput::axis(std::string_view name) const {
+    if (suspended_) return 0.0f;
     auto it = axes_.find(name);
     return it == axes_.end() ? 0.0f : it->second;
 }

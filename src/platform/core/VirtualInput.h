@@ -21,6 +21,10 @@ public:
     void set_axis(std::string_view name, float value);
     // Everything up and every axis 0 (focus lost, controls taken away).
     void release_all();
+    // While suspended every button reads up and every axis 0; what the devices do meanwhile is
+    // still followed, so a button held through it reads held (not pressed) afterwards.
+    void set_suspended(bool s) noexcept { suspended_ = s; }
+    bool suspended() const noexcept { return suspended_; }
 
     void begin_frame();
 
@@ -40,6 +44,7 @@ private:
     Button& get(std::string_view name);
     std::unordered_map<std::string, Button, Hash, std::equal_to<>> buttons_;
     std::unordered_map<std::string, float, Hash, std::equal_to<>> axes_;
+    bool suspended_ = false;
 };
 
 }  // namespace ld

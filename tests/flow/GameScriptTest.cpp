@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/ScriptRunner.h"
+#include "platform/io/SceneManager.h"
+#include "support/Harness.h"
+
+namespace ld::test {
+namespace {
+
+// The game played by its script from the first scene, as scripts/play.sh does headless: the menu,
+// the game scene, the pause panel, a death a day through to an ending, day 1 again, the menu.
+TEST(GameScript, PlaysFromTheMenuThroughEveryDayAndBack) {
+    Harness h;
+    ASSERT_TRUE(h.load_scene(h.world().scenes().build_list().at(0).name));
+    std::ifstream file(std::string(LD_DEFAULT_CONTENT_DIR) + "/scripts/game.txt");
+    std::stringstream text;
+    text << file.rdbuf();
+    Script script;
+    std::string error;
+    ASSERT_TRUE(parse_script(text.str(), "game.txt", script, error)) << error;
+    ScriptRunner(h.world(), script, Harness::kDefaultDt).run(20000);
+
+    for (const TraceEvent* e : h.events("log")) ADD_FAILURE() << e->str("message");
+    std::vector<std::string> scenes, banners, pauses;
+    for (const TraceEvent* e : h.events("scene")) scenes.push_back(e->str("name"));
+    for (const TraceEvent* e : h.events("banner")) banners.push_back(e->str("text"));
+    for (const TraceEvent* e : h.events("pause")) pauses.push_back(e->str("event"));
+    EXPECT_EQ(scenes, (std::vector<std::string>{"Menu", "devices", "devices", "Menu"}));
+    EXPECT_EQ(banners, (std::vector<std::string>{"Day 2", "Day 3", "Day 4", "Day 5", "Day 6", "Last Day"}));
+    EXPECT_EQ(h.events("ending").size(), 1u);
+    EXPECT_EQ(pauses, (std::vector<std::string>{"open", "close", "open", "menu"}));
+    for (const TraceEvent* e : h.events("death")) EXPECT_TRUE(e->flag("allowed"));
+    EXPECT_EQ(h.events("death").size(), 7u);
+}
+
+}  // namespace
+}  // namespace ld::test
