@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "TestComponents.h"
 #include "app/AppOptions.h"
 #include "app/HeadlessApp.h"
 #include "app/ScriptRunner.h"
@@ -140,6 +141,21 @@ TEST(Runner, TapGoesThroughThePointerAndCallRunsAnOperation) {
 
     for (const char* bad : {"call UI/Shown\n", "call UI/Shown SetInteractable\n", "call UI/Shown Button.\n", "tap\n"})
         EXPECT_FALSE(parse_script(bad, "bad.txt", script, error)) << bad;
+}
+
+// A number "call" passes must fit the method's argument; one that does not is refused, not
+// converted out of range.
+TEST(Runner, CallRefusesANumberThatDoesNotFitTheArgument) {
+    Harness h;
+    ASSERT_TRUE(h.load_scene_text(R"({"objects": [{"name": "R", "components": [{"type": "Recorder"}]}]})"));
+    for (const char* bad : {"1e300", "nan", "inf", "-3000000000"})
+        EXPECT_FALSE(call_operation(h.world(), "R", "Recorder.Add", bad)) << bad;
+    for (const char* bad : {"1e39", "nan"}) EXPECT_FALSE(call_operation(h.world(), "R", "Recorder.Weigh", bad)) << bad;
+    EXPECT_EQ(h.get<Recorder>("R")->calls, 0);
+    EXPECT_TRUE(call_operation(h.world(), "R", "Recorder.Add", "2"));
+    EXPECT_TRUE(call_operation(h.world(), "R", "Recorder.Weigh", "1e38"));
+    EXPECT_EQ(h.get<Recorder>("R")->calls, 2);
+    EXPECT_FLOAT_EQ(h.get<Recorder>("R")->weight, 1e38f);
 }
 
 // The active scene again: by its build index, or from the text it came from.

@@ -39,6 +39,8 @@ LD_COMPONENT(Recorder, c) {
     c.field("weight", &Recorder::weight, "A number");
     c.method("Ping", &Recorder::Ping);
     c.method("Pong", &Recorder::Pong);
+    c.method("Add", &Recorder::Add);
+    c.method("Weigh", &Recorder::Weigh);
 }
 
 }  // namespace ld::test

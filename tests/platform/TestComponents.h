@@ -33,6 +33,8 @@ public:
     void on_destroy() override;
     void Ping() { ++calls; }
     void Pong() { calls += 100; }
+    void Add(int n) { calls += n; }
+    void Weigh(float w) { weight = w; }
 
 private:
     void note(const char* what);
