@@ -2,22 +2,75 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
 #include "app/Script.h"
+#include "app/TraceTypes.h"
 #include "platform/core/Log.h"
 
 namespace ld {
 
+namespace {
+std::string trace_type_list() {
+    std::string out;
+    for (std::string_view t : trace_types()) (out += out.empty() ? "" : ", ") += t;
+    return out;
+}
+
+// Lines of at most `width` characters, broken after a comma and a space.
+std::string wrapped(const std::string& text, size_t width) {
+    std::string out;
+    size_t line = 0;
+    for (size_t from = 0; from < text.size();) {
+        size_t to = text.find(", ", from);
+        to = to == std::string::npos ? text.size() : to + 2;
+        if (line > 0 && line + (to - from) > width) {
+            out.back() = '\n';  // the space after the comma
+            line = 0;
+        }
+        out.append(text, from, to - from);
+        line += to - from;
+        from = to;
+    }
+    return out + "\n";
+}
+
+}  // namespace
+
 std::string app_usage() {
-    return "usage: lastday [--scene NAME] [--screenshot FILE --frames N] [--size WxH] [--fullscreen]\n"
-           "               [--show-frame-time] [--store DIR] [--seed N] [--log FILE]\n"
-           "       lastday --headless --scene NAME [--frames N | --seconds S] [--dt S] [--seed N]\n"
-           "               [--script FILE] [--trace FILE] [--print-trace[=TYPE,TYPE...]] [--store DIR]\n"
-           "               [--content DIR] [--assets DIR] [--log FILE]\n";
+    return "usage: lastday [OPTION...]          play in a window\n"
+           "       lastday --headless [OPTION...] run a scene with no window, GL or sound device\n"
+           "\n"
+           "  --scene NAME        open this scene of content/build.json (default: the first one)\n"
+           "  --headless          no window: run deterministically, frame by frame, and say what\n"
+           "                      happened; with no --frames, --seconds or --script, 60 frames\n"
+           "  --frames N          stop after N frames (at most 100000000)\n"
+           "  --seconds S         headless: stop after S seconds of game time (at most 86400)\n"
+           "  --dt S              headless: the frame time in seconds, 0.0001 to 1 (default 1/60)\n"
+           "  --seed N            the random numbers' seed (headless default 1; a window takes a\n"
+           "                      new one each run)\n"
+           "  --script FILE       headless: play the commands of FILE (see content/README.md)\n"
+           "  --trace FILE        write every event of the run to FILE, one JSON object a line\n"
+           "  --print-trace[=T,T] headless: print the events at the end, or only those of the\n"
+           "                      types T\n"
+           "  --store DIR         keep the saved keys and cards in DIR (default: $LASTDAY_STORE_DIR,\n"
+           "                      else the user's data folder)\n"
+           "  --content DIR       read scenes, templates and animations from DIR\n"
+           "  --assets DIR        read generated meshes, textures and sounds from DIR\n"
+           "  --log FILE          also write the log to FILE\n"
+           "  --screenshot FILE   render --frames frames (default 60) at 1/60 s in a hidden window,\n"
+           "                      save the last one to FILE as PNG, and quit\n"
+           "  --size WxH          open the window at this size (default 800x500)\n"
+           "  --fullscreen        open full screen (F11 toggles it while playing)\n"
+           "  --show-frame-time   show the frame times in the top left corner\n"
+           "  --help, -h          print this and quit\n"
+           "\n" +
+           wrapped("Trace types: " + trace_type_list(), 96);
 }
 
 bool parse_app_options(int argc, char** argv, AppOptions& o, std::string& error) {
@@ -93,6 +146,16 @@ bool parse_app_options(int argc, char** argv, AppOptions& o, std::string& error)
         } else if (a.rfind("--print-trace=", 0) == 0) {
             o.print_trace = true;
             o.print_only = std::string(a.substr(14));
+            for (size_t from = 0; from <= o.print_only.size();) {
+                const size_t comma = std::min(o.print_only.find(',', from), o.print_only.size());
+                const std::string_view type = std::string_view(o.print_only).substr(from, comma - from);
+                if (!is_trace_type(type)) {
+                    error = "--print-trace: no event type is called \"" + std::string(type) +
+                            "\"; the types are: " + trace_type_list();
+                    return false;
+                }
+                from = comma + 1;
+            }
         } else if (a == "--show-frame-time") {
             o.show_frame_time = true;
         } else if (a == "--fullscreen") {

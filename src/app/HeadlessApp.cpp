@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "app/ScriptRunner.h"
+#include "app/StartScene.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
-#include "platform/io/SceneManager.h"
 
 namespace ld {
 
@@ -47,19 +47,14 @@ int run_headless(const AppOptions& o) {
     }
     if (o.print_trace) world.trace().set_recording(true);
 
-    std::string scene = o.scene;
-    if (scene.empty()) {
-        const auto& list = world.scenes().build_list();
-        if (list.empty()) {
-            std::fprintf(stderr, "lastday: no scene given and the build list is empty\n");
-            return 2;
-        }
-        scene = list.front().name;
-    }
-    if (!world.scenes().load_now(scene)) {
-        std::fprintf(stderr, "lastday: the scene \"%s\" cannot be loaded\n", scene.c_str());
+    std::string scene, error;
+    if (!load_start_scene(world, o.scene, scene, error)) {
+        std::fprintf(stderr, "lastday: %s\n", error.c_str());
         return 2;
     }
+    if (o.scene.empty())
+        std::fprintf(stderr, "lastday: no --scene given: running \"%s\", the first of the build list\n",
+                     scene.c_str());
 
     long total = -1;
     if (o.frames) total = *o.frames;

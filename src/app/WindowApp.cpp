@@ -6,10 +6,11 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/StartScene.h"
+#include "app/WindowActivity.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/input/DesktopInput.h"
-#include "platform/io/SceneManager.h"
 #include "platform/render/GlWindow.h"
 #include "platform/render/ImageFile.h"
 #include "platform/render/Renderer.h"
@@ -149,6 +150,7 @@ int run_window(const AppOptions& o) {
     config.seed = o.seed.value_or(shot ? 1 : SDL_GetPerformanceCounter());
     config.headless = false;
     auto world = std::make_unique<World>(config);
+    start_platform_input(*world);
     if (!o.trace.empty() && !world->trace().open_file(o.trace)) {
         std::fprintf(stderr, "lastday: the trace %s cannot be written\n", o.trace.c_str());
         return 2;
@@ -165,17 +167,9 @@ int run_window(const AppOptions& o) {
     renderer.set_present(!shot);
     set_icon(window->sdl(), *world);
 
-    std::string scene = o.scene;
-    if (scene.empty()) {
-        const auto& list = world->scenes().build_list();
-        if (list.empty()) {
-            std::fprintf(stderr, "lastday: no scene given and the build list is empty\n");
-            return 2;
-        }
-        scene = list.front().name;
-    }
-    if (!world->scenes().load_now(scene)) {
-        std::fprintf(stderr, "lastday: the scene \"%s\" cannot be loaded\n", scene.c_str());
+    std::string scene;
+    if (!load_start_scene(*world, o.scene, scene, error)) {
+        std::fprintf(stderr, "lastday: %s\n", error.c_str());
         return 2;
     }
 
@@ -187,9 +181,15 @@ int run_window(const AppOptions& o) {
     int fast_frames = 0;
     Uint64 last = SDL_GetPerformanceCounter();
     bool running = true;
+    WindowActivity activity(*world);
     for (long frame = 0; running && (total < 0 || frame < total); ++frame) {
         SDL_Event e;
-        while (SDL_PollEvent(&e)) {
+        // Unseen, the loop sleeps until an event or a tenth of a second has passed; a screenshot's
+        // hidden window is drawn all the same.
+        bool have = !shot && !activity.seen() && SDL_WaitEventTimeout(&e, WindowActivity::kUnseenWaitMs);
+        while (have || SDL_PollEvent(&e)) {
+            have = false;
+            if (!shot && activity.on_event(e)) renderer.set_suspended(!activity.seen());
             if (e.type == SDL_QUIT) running = false;
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
                 release_platform_input(*world);
@@ -211,6 +211,7 @@ int run_window(const AppOptions& o) {
         size.apply_request();
 
         if (shot && (total < 0 || frame + 1 >= total)) break;
+        if (!shot && !activity.seen()) continue;
         window->swap();
         if (shot) continue;
         // A swap that returns at once means nothing waits for the display: pace by sleeping.

@@ -1,7 +1,10 @@
 #include "devices/BaseballBatController.h"
 
+#include "platform/anim/Animator.h"
+#include "platform/anim/AnimatorController.h"
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
+#include "platform/io/ContentRules.h"
 #include "platform/physics/BoxCollider.h"
 
 namespace ld {
@@ -33,6 +36,28 @@ void BaseballBatController::set_box(bool on) {
     box->set_enabled(on);
     Trace& trace = world().trace();
     if (trace.on()) trace.emit("batBox", {{"object", object().path()}, {"enabled", on}});
+}
+
+// The swing opens and closes the hit box through its events, which reach the components of the
+// Animator's own object: without them the bat never hits, or never stops hitting.
+LD_CONTENT_RULE(the_swing_opens_and_closes_the_bat) {
+    for (const BaseballBatController* bat :
+         ctx.world().find_objects_of_type<BaseballBatController>(true)) {
+        const Animator* a = bat->object().get_component<Animator>();
+        const AnimatorController* controller = a ? a->controller.get() : nullptr;
+        bool opens = false, closes = false;
+        if (controller)
+            for (const AnimatorState& state : controller->states)
+                if (state.clip)
+                    for (const AnimationEvent& e : state.clip->events) {
+                        opens = opens || e.method == "boxEnable";
+                        closes = closes || e.method == "boxDisable";
+                    }
+        if (!opens || !closes)
+            ctx.report(&bat->object(), "Animator",
+                       "the swing's Animator on this object needs clip events \"boxEnable\" and "
+                       "\"boxDisable\"");
+    }
 }
 
 }  // namespace ld

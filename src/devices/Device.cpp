@@ -1,9 +1,11 @@
 #include "devices/Device.h"
 
+#include "devices/Door.h"
 #include "flow/AudioManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
+#include "platform/io/ContentRules.h"
 #include "platform/physics/Rigidbody.h"
 #include "player/PlayerRay.h"
 #include "threats/NoiseListener.h"
@@ -83,6 +85,27 @@ void Device::call_hunter() const {
                     {"heard", hunter != nullptr},
                     {"position", playerRay ? playerRay->object().position() : Vec3(0.0f)}});
     if (hunter && playerRay) hunter->GoSoundPosition(&playerRay->object());
+}
+
+// A device whose editor references are missing has no effect in the game: in a scene, every
+// reference a house device declares names something. (A template leaves some for its scenes.)
+LD_CONTENT_RULE(device_references_are_set) {
+    if (ctx.checking_template) return;
+    for (const auto& o : ctx.world().objects())
+        for (const auto& c : o->components()) {
+            const TypeInfo* type = c->type_info();
+            if (!type || !(dynamic_cast<const Device*>(c.get()) || dynamic_cast<const Door*>(c.get())))
+                continue;
+            for (const FieldInfo& f : type->fields) {
+                const void* at = f.address(c.get());
+                const bool missing =
+                    (f.type->kind == FieldKind::ObjectRef && !f.type->get_object(at)) ||
+                    (f.type->kind == FieldKind::ComponentRef && !f.type->get_component(at));
+                if (missing)
+                    ctx.report(o.get(), type->name + "." + f.key,
+                               "names nothing: " + type->name + " needs it (" + f.help + ")");
+            }
+        }
 }
 
 void Device::trace_action(std::string_view action, const Object* part) const {

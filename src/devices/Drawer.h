@@ -7,7 +7,7 @@
 namespace ld {
 
 // A drawer that slides 0.3 m out along its local x and back in at 1 m/s; the flag that is set
-// holds it at its end. A locked drawer never moves.
+// holds it at its end, and what lies in it comes along. A locked drawer never moves.
 class Drawer : public Component, public Takeable, public PromptState {
 public:
     bool open = false;
@@ -24,8 +24,13 @@ public:
     void update() override;
 
 private:
+    // Moves what lies inside by the drawer's own move since the last frame.
+    void carry_contents(const Mat4& was, Vec3 moved) const;
+
     Vec3 openVector{0.0f};
     Vec3 oldPos{0.0f};
+    // The box its colliders enclose, in its own space: what lies in it rides along.
+    Vec3 inside_min{0.0f}, inside_max{0.0f};
 };
 
 }  // namespace ld

@@ -2,6 +2,9 @@
 
 #include "platform/anim/Animator.h"
 #include "platform/core/Registry.h"
+#include "platform/core/World.h"
+#include "platform/io/ContentRules.h"
+#include "player/Obj.h"
 
 namespace ld {
 
@@ -61,6 +64,19 @@ void GuillotineWaterMelonManager::OpenHalfWatermelon() {
     show(watermelon, false);
     show(watermelonHalf, true);
     show(bluekey, true);
+}
+
+// The cut shows the blue key: the pickable item "bluekey", hidden until then.
+LD_CONTENT_RULE(the_cut_reveals_the_hidden_blue_key) {
+    for (const auto* place : ctx.world().find_objects_of_type<GuillotineWaterMelonManager>(true)) {
+        const Object* key = place->bluekey.get();
+        if (!key) continue;  // a missing reference is the references rule's to name
+        const Obj* item = key->get_component<Obj>();
+        if (!item || item->objName != "bluekey")
+            ctx.report(key, "Obj.objName", "the key the cut shows must be the item \"bluekey\"");
+        if (key->active_self())
+            ctx.report(key, "active", "the key the cut shows must start hidden");
+    }
 }
 
 }  // namespace ld

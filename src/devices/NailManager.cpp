@@ -3,6 +3,8 @@
 #include "flow/AudioManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Registry.h"
+#include "platform/core/World.h"
+#include "platform/io/ContentRules.h"
 
 namespace ld {
 
@@ -84,6 +86,18 @@ void NailManager::addRbFan() {
         release(f);
         stop_animator(*f);
     }
+}
+
+// The fan falls once four nails have dropped: a scene with fewer never lets it go.
+LD_CONTENT_RULE(the_fan_is_held_by_four_nails) {
+    if (ctx.checking_template) return;
+    int nails = 0;
+    for (const auto& o : ctx.world().objects()) nails += o->tag() == "nail";
+    for (const NailManager* m : ctx.world().find_objects_of_type<NailManager>(true))
+        if (nails < kNailsHoldingFan)
+            ctx.report(&m->object(), "tag",
+                       "the fan needs four objects tagged \"nail\"; the scene has " +
+                           std::to_string(nails));
 }
 
 }  // namespace ld

@@ -26,8 +26,12 @@ void Open942Lock::update() {
         if (!holds("942key")) return;
         show(btn942Key, true);
         if (!pressed("key942")) return;
-        if (release(&object())) {
+        // Once only, and whether or not the lock can fall: one that content gave a body of its
+        // own stays where it is, but the door is unlocked all the same.
+        if (!unlocked) {
+            unlocked = true;
             if (Door* d = door.get()) d->locked = false;
+            release(&object());
             play(&AudioManager::unLock);
             object().set_tag("Finish");
             trace_action("unlocked");

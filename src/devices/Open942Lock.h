@@ -13,6 +13,9 @@ public:
 
     void start() override;
     void update() override;
+
+private:
+    bool unlocked = false;
 };
 
 }  // namespace ld

@@ -27,8 +27,10 @@ void OpenMainKey::update() {
     if (holds("mainkey")) {
         show(mainLockKeyBtn, true);
         if (!pressed("mainLock")) return;
-        if (release(mainPadLock.get())) {
+        // Once only, and whether or not the padlock can fall: the exit counts it as open.
+        if (!openMainKey) {
             openMainKey = true;
+            release(mainPadLock.get());
             play(&AudioManager::unLock);
             trace_action("unlocked");
         }

@@ -1,8 +1,12 @@
 #include "player/Crosshair.h"
 
+#include <string>
+#include <utility>
+
 #include "platform/anim/Animator.h"
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
+#include "platform/io/ContentRules.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -130,6 +134,38 @@ std::optional<Crosshair::Prompt> Crosshair::prompt_for(const Object& t) const {
         return big(30, anim_bool(&t, "open") || anim_bool(&t, "open1") ? "Close" : "Open");
     if (tag == "hide") return big(31, playerRay && playerRay->hide ? "Get Out" : "Hide");
     return Prompt{32, false, ""};
+}
+
+// The prompt rows that read a component of the looked-at object: its tag promises the component.
+LD_CONTENT_RULE(prompt_tags_carry_their_component) {
+    static constexpr std::pair<const char*, const char*> kNeeds[] = {
+        {"BigCross", "Obj"},
+        {"watermelonmanager", "GuillotineWaterMelonManager"},
+        {"drawer", "Drawer"},
+        {"case", "CaseSafe"},
+        {"gardenDoor", "GardenDoor"},
+        {"trap", "Trap"},
+    };
+    for (const auto& o : ctx.world().objects())
+        for (const auto& [tag, type] : kNeeds) {
+            if (o->tag() != tag) continue;
+            bool found = false;
+            for (const auto& c : o->components()) found = found || c->type_name() == type;
+            if (!found)
+                ctx.report(o.get(), "tag",
+                           std::string("tagged \"") + tag + "\" needs a " + type +
+                               ": the crosshair reads it for the prompt");
+        }
+}
+
+// The prompt rows that read the looked-at object's own animation controller.
+LD_CONTENT_RULE(prompt_tags_carry_an_animator) {
+    for (const auto& o : ctx.world().objects())
+        for (const char* tag : {"cabinet", "carparts", "lever", "Door"})
+            if (o->tag() == tag && !o->get_component<Animator>())
+                ctx.report(o.get(), "tag",
+                           std::string("tagged \"") + tag +
+                               "\" needs an Animator: the crosshair reads its \"open\"");
 }
 
 void Crosshair::show(Prompt prompt, const Object* target) {

@@ -1,5 +1,7 @@
 #include "player/FirstPersonController.h"
 
+#include <algorithm>
+
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
@@ -116,8 +118,6 @@ void FirstPersonController::fixed_update() {
     } else {
         m_MoveDir += world().service<Physics>().gravity() * m_GravityMultiplier * dt;
     }
-    // Contacts during the move push with the speed the capsule had when it ran into them.
-    m_VelocityBeforeMove = cc->velocity();
     m_CollisionFlags = cc->move(m_MoveDir * dt);
 
     ProgressStepCycle(speed);
@@ -210,12 +210,20 @@ void FirstPersonController::PlayLandingSound() {
 }
 
 void FirstPersonController::on_controller_collider_hit(const ControllerColliderHit& hit) {
-    // Standing on a body does not shove it; walking into one does, with the speed the capsule ran
-    // into it at (the move that touched it has already stopped the capsule short of it).
+    // Standing on a body does not shove it; walking into one does, with the speed the player asks
+    // for: the capsule itself is held up by what it pushes, so its own speed would fade to nothing
+    // against anything heavier than a shoe box. Only the walk pushes, not the hold on the ground,
+    // and never past the walking speed, so a light body goes along instead of being flung.
     if (hit.controller->collision_flags() == CollisionFlags::Below) return;
     Rigidbody* body = hit.body;
     if (!body || body->is_kinematic) return;
-    body->add_impulse_at(m_VelocityBeforeMove * kPushScale, hit.point);
+    const Vec3 walk(m_MoveDir.x, 0.0f, m_MoveDir.z);
+    const float speed = glm::length(walk);
+    if (speed <= 0.0f) return;
+    const Vec3 along = walk / speed;
+    const float short_of_walk = (speed - glm::dot(body->velocity(), along)) * body->mass;
+    const float impulse = std::min(speed * kPushScale, short_of_walk);
+    if (impulse > 0.0f) body->add_impulse_at(along * impulse, hit.point);
 }
 
 void FirstPersonController::aim_at(Vec3 world_point) {

@@ -67,7 +67,6 @@ private:
     Vec3 m_MoveDir{0.0f};
     Ref<CharacterController> m_CharacterController;
     CollisionFlags m_CollisionFlags = CollisionFlags::None;
-    Vec3 m_VelocityBeforeMove{0.0f};
     bool m_PreviouslyGrounded = false;
     Vec3 m_OriginalCameraPosition{0.0f};
     float m_StepCycle = 0.0f;

@@ -1,6 +1,7 @@
 #include "player/PlayerRay.h"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/io/ContentRules.h"
 #include "platform/io/JsonValues.h"
 #include "platform/physics/CharacterController.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/Text.h"
 #include "player/Obj.h"
@@ -56,7 +58,42 @@ constexpr float kRoofReach = 1.0f;
 constexpr float kCrouchHeight = 0.5f;
 constexpr float kStandHeight = 1.8f;
 constexpr float kThrowForce = 900.0f;
+constexpr float kReferenceFrameTime = 1.0f / 60.0f;
 constexpr double kDropAlertDelay = 4.0;
+// Room kept between a dropped item and what stands between the eyes and the hand, and a bound on
+// how far any item reaches from its centre.
+constexpr float kDropClearance = 0.02f;
+constexpr float kLongestItem = 1.0f;
+
+// How far the object's solid colliders reach from its position along `dir` (length 1).
+float reach_along(const Object& o, Vec3 dir) {
+    float reach = 0.0f;
+    for (const Collider* c : o.get_components<Collider>()) {
+        if (c->is_trigger || !c->enabled()) continue;
+        const Collider::Shape shape = c->shape();
+        const Object& at = c->object();
+        const Vec3 scale = glm::abs(at.lossy_scale());
+        float half = 0.0f;
+        switch (shape.kind) {
+            case Collider::Shape::Kind::Box:
+                half = std::abs(glm::dot(at.right(), dir)) * shape.size.x * scale.x +
+                       std::abs(glm::dot(at.up(), dir)) * shape.size.y * scale.y +
+                       std::abs(glm::dot(at.forward(), dir)) * shape.size.z * scale.z;
+                half *= 0.5f;
+                break;
+            case Collider::Shape::Kind::Sphere:
+                half = shape.radius * std::max({scale.x, scale.y, scale.z});
+                break;
+            case Collider::Shape::Kind::Capsule:
+                half = std::max(shape.radius, shape.height * 0.5f) * std::max({scale.x, scale.y, scale.z});
+                break;
+            default:  // static meshes and the player's capsule are never thrown
+                break;
+        }
+        reach = std::max(reach, glm::dot(c->world_center() - o.position(), dir) + half);
+    }
+    return reach;
+}
 
 // The components of later parts of the house (the car, hiding places, planks, traps) are told
 // apart by their registered class name, so the look component needs none of their code.
@@ -166,6 +203,7 @@ void PlayerRay::start() {
                                  &cardoorBtn, &hideBtn, &getupBtn, &trapBtn})
         show(*b, false);
     show(crouchBtn, true);
+    if (const CharacterController* capsule = myCharacter.get()) authoredHeight = capsule->height;
 }
 
 void PlayerRay::update() {
@@ -210,12 +248,20 @@ void PlayerRay::update() {
     // 7. Hand weapons.
     WeaponStep();
 
-    // 8. Roof test.
-    if (const Object* head = headRayPoint.get())
-        isRoof =
-            physics.raycast(head->position(), head->up(), kRoofReach, layers::default_raycast());
-    else
+    // 8. Roof test, from the top of the head as it is now: the head point is placed for the
+    // authored height, and a crouch lowers the head by the whole difference. Crouched, it looks as
+    // far up as standing needs, so the player never stands up into what is overhead.
+    if (const Object* head = headRayPoint.get()) {
+        const CharacterController* capsule = myCharacter.get();
+        const float lowered = capsule ? (authoredHeight - capsule->height) * 0.5f : 0.0f;
+        const float reach =
+            capsule ? std::max(kRoofReach, kStandHeight - capsule->height + capsule->skin_width)
+                    : kRoofReach;
+        isRoof = physics.raycast(head->position() - head->up() * lowered, head->up(), reach,
+                                 layers::default_raycast());
+    } else {
         isRoof = RaycastHit{};
+    }
 
     // 9. Crouch buttons.
     show(crouchBtn, !crouch);
@@ -267,7 +313,27 @@ void PlayerRay::DropItem(bool playerControlled) {
             // Without its hand object the item still lands in front of the player rather than
             // vanish.
             const Object* from = hand ? hand : cam ? cam.get() : &object();
-            thrown = world().instantiate(*world_template, from->position(), from->rotation());
+            // The hands reach further than the capsule keeps the eyes from a wall: an item made
+            // at the hand could start beyond a door leaf or a thin wall and be lost behind it for
+            // the whole game. What stands between the eyes and the hand is found before the item
+            // exists, and the item is moved back out of it.
+            const Object* eye = cam.get();
+            const Vec3 at = from->position();
+            const float length = eye ? glm::distance(eye->position(), at) : 0.0f;
+            const Vec3 dir = length > 1e-4f ? (at - eye->position()) / length : Vec3(0.0f);
+            const RaycastHit blocked =
+                length > 1e-4f ? world().service<Physics>().raycast(
+                                     eye->position(), dir, length + kLongestItem,
+                                     layers::default_raycast(), QueryTriggers::Ignore)
+                               : RaycastHit{};
+            thrown = world().instantiate(*world_template, at, from->rotation());
+            if (thrown && blocked) {
+                const float reach = reach_along(*thrown, dir);
+                if (blocked.distance < length + reach + kDropClearance)
+                    thrown->set_position(
+                        eye->position() +
+                        dir * std::max(blocked.distance - reach - kDropClearance, 0.0f));
+            }
         } else {
             log_warn_once("PlayerRay.world." + dropped, object().path(),
                           ": PlayerRay has no world template for \"", dropped,
@@ -275,7 +341,9 @@ void PlayerRay::DropItem(bool playerControlled) {
         }
         if (thrown) {
             if (Rigidbody* body = thrown->get_component<Rigidbody>()) {
-                const float push = kThrowForce * time().delta();
+                // Written against a frame time; taken at a fixed 1/60 s so a slow device does
+                // not throw harder.
+                const float push = kThrowForce * kReferenceFrameTime;
                 body->add_force(object().up() * push);
                 body->add_force(object().forward() * push);
             } else {
@@ -324,19 +392,56 @@ void PlayerRay::DeleteItem() {
 
 void PlayerRay::WeaponStep() {}
 
+void PlayerRay::SetHeight(float height) {
+    CharacterController* capsule = myCharacter.get();
+    if (!capsule) return;
+    // The capsule sizes about its centre; the body moves with it so the feet stay where they are
+    // and a change of height is never a fall and a landing.
+    object().translate(kUp * ((height - capsule->height) * 0.5f));
+    capsule->height = height;
+}
+
 void PlayerRay::CrouchToggle() {
     const bool wasCrouching = crouch;
     if (!crouch) {
-        if (myCharacter) myCharacter->height = kCrouchHeight;
+        SetHeight(kCrouchHeight);
         crouch = true;
     } else if (!isRoof) {
-        object().translate(kUp * 1.0f);
-        if (myCharacter) myCharacter->height = kStandHeight;
+        SetHeight(kStandHeight);
         crouch = false;
     }
     Trace& trace = world().trace();
     if (trace.on()) trace.emit("crouch", {{"crouch", crouch}, {"blocked", wasCrouching && crouch}});
     AudioManager::Play(&AudioManager::crouchSniff, 0.5f);
+}
+
+// An item descriptor names a row of the item table, or taking it would hold nothing in the hand.
+// A template may leave the name to the templates built on it.
+LD_CONTENT_RULE(items_are_named_in_the_item_table) {
+    for (const Obj* item : ctx.world().find_objects_of_type<Obj>(true))
+        if (!PlayerRay::find_item(item->objName) && !(ctx.checking_template && item->objName.empty()))
+            ctx.report(&item->object(), "Obj.objName",
+                       "\"" + item->objName + "\" is no item of the game");
+}
+
+// What "take" works on (items, doors, drawers, cabinet doors) is found only where the look ray
+// hits it: a collider on the very object, on one of the layers the look ray sees.
+LD_CONTENT_RULE(take_targets_are_on_the_look_layers) {
+    const PlayerRay* ray = ctx.world().find_object_of_type<PlayerRay>(true);
+    if (!ray) return;
+    for (const auto& o : ctx.world().objects()) {
+        const char* what = o->get_component<Obj>()         ? "an item"
+                           : o->get_component<Takeable>() ? "a piece worked with \"take\""
+                                                          : nullptr;
+        if (!what) continue;
+        bool seen = false;
+        for (const Collider* c : o->get_components<Collider>())
+            seen = seen || (!c->is_trigger && c->enabled() && ray->myLayer.contains(o->layer()));
+        if (!seen)
+            ctx.report(o.get(), "layer",
+                       std::string(what) + " needs a solid collider of its own on a layer of " +
+                           "PlayerRay.myLayer, or the look ray never finds it");
+    }
 }
 
 // Every row of the item table has its hand object, authored hidden under the hand objects, and a

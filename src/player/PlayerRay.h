@@ -82,11 +82,13 @@ public:
 private:
     void Take();
     void CrouchToggle();
+    void SetHeight(float height);
 
     float batTimer = 0.0f;
     RaycastHit isRoof;
     int carrotAmmo = 10;
     Ref<Object> myGlobalSpawnObj;
+    float authoredHeight = 0.0f;  // the capsule's at start, which the head point is placed for
 };
 
 }  // namespace ld

@@ -102,6 +102,8 @@ TEST(AnimationClip, MistakesNameThePlaceInTheFile) {
         {R"({"loop": true, "length": 1e-20, "events": [{"time": 0, "method": "Start"}]})",
          "length: a clip lasts 0 s or at least 0.001 s, not 1e-20 s"},
         {R"({"events": [{"time": 0, "method": "Count", "arg": 4294967298}]})", "events[0].arg"},
+        {R"({"tracks": [{"path": "", "property": "alpha", "keys": [[0, 1e300]]}]})",
+         "tracks[0].keys[0]: expected an opacity"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "devices/Drawer.h"
 #include "platform/anim/Animator.h"
 #include "player/PlayerScene.h"
@@ -95,6 +97,41 @@ TEST(CabinetDoor, TakeSwingsItAndTheFridgeSoundsLikeAFridge) {
         EXPECT_EQ(s.sounds(c.clip), 1) << c.door;
     }
     EXPECT_EQ(s.sounds("cabinet"), 1);
+}
+
+// A chest of drawers 0.9 m ahead, fronts towards the player, with a knife laid in one drawer.
+std::string dresser_with_knife_in(const char* drawer) {
+    const float y = std::string(drawer) == "Drawer3" ? 0.64f : 0.16f;
+    return R"({"name": "Dresser", "template": "dresser", "position": [0, 0, 0.9], "rotation": [0, 90, 0]},
+              {"name": "Knife", "template": "items/knife", "position": [0, )" +
+           std::to_string(y - 0.04f) + R"(, 0.89], "rotation": [0, 90, 0]})";
+}
+
+TEST(Drawer, HoldsAnItemThatComesOutWithItAndCanBeTaken) {
+    for (const char* drawer : {"Drawer3", "Drawer1"}) {
+        SCOPED_TRACE(drawer);
+        PlayerScene s(dresser_with_knife_in(drawer));
+        Object* knife = s.h.find("Knife");
+        Object* front = s.h.find(std::string("Dresser/") + drawer);
+        s.h.run_for(1.0);
+        const Vec3 laid = knife->position();
+        EXPECT_NEAR(laid.y, front->position().y - 0.05f, 0.03f) << "it lies on the drawer's floor";
+
+        s.aim(front->position() + Vec3(0.0f, 0.0f, -0.22f));
+        s.h.step();
+        ASSERT_EQ(s.ray->hit.object, front) << "the look ray finds the drawer's front";
+        s.h.press("take");
+        s.h.run_for(1.0);
+        ASSERT_TRUE(front->get_component<Drawer>()->open);
+        EXPECT_NEAR(knife->position().z, laid.z - 0.3f, 0.02f) << "it rode out with the drawer";
+        EXPECT_NEAR(knife->position().y, laid.y, 0.02f);
+
+        s.aim(knife->position());
+        s.h.step();
+        s.h.press("take");
+        s.h.step(2);
+        EXPECT_EQ(s.ray->movingObjName, "knife");
+    }
 }
 
 }  // namespace

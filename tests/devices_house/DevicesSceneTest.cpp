@@ -59,5 +59,16 @@ TEST(DevicesScene, TheScriptWorksEveryDeviceAndClearsTheFiveObstaclesOfTheEscape
     EXPECT_FALSE(h.events("reset").empty()) << "the fence put the player back";
 }
 
+// The television's static and the well's winding are loops their devices start; loading the
+// floor plays neither, not even for a frame.
+TEST(DevicesScene, LoadingPlaysNoDeviceLoop) {
+    Harness h;
+    ASSERT_TRUE(h.load_scene("devices"));
+    h.step(3);
+    for (const TraceEvent* e : h.events("sound"))
+        for (const char* loop : {"sfx/tvLoop", "sfx/wellWinding", "sfx/radioLoop"})
+            EXPECT_NE(e->str("clip"), loop) << "played by " << e->str("source");
+}
+
 }  // namespace
 }  // namespace ld::test

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "House.h"
 #include "devices/BigCase.h"
 #include "devices/CaseSafe.h"
@@ -113,6 +115,43 @@ TEST(OpenMainKey, OnlyTheMainKeyShowsTheButtonAndReleasesThePadlockOnce) {
     house.step();
     EXPECT_EQ(house.sounds(), std::vector<std::string>{"unLock"});
     EXPECT_EQ(house.ray->movingObjName, "mainkey");
+}
+
+// Content may give a lock a body of its own (a kinematic one, held in place): it cannot be
+// released again, but the key still opens what it locks, once, and a second press stays silent.
+TEST(Locks, ALockWithABodyOfItsOwnStillOpensOnce) {
+    const struct {
+        const char* lock;
+        const char* key;
+        const char* press;
+        std::string scene;
+        std::function<bool(House&)> opened;
+    } locks[] = {
+        {"Lock942", "942key", "key942",
+         buttons({"Key942"}) + R"(, {"name": "StudyDoor", "components": [{"type": "Door", "locked": true}]},)" +
+             box("Lock942", "[0, 1.3, 1.2]", R"("tag": "942lock")",
+                 R"({"type": "Open942Lock", "door": "StudyDoor", "btn942Key": "Buttons/Key942"},
+                    {"type": "Rigidbody", "isKinematic": true})"),
+         [](House& h) { return !h.h.get<Door>("StudyDoor")->locked && h.h.find("Lock942")->tag() == "Finish"; }},
+        {"Padlock", "mainkey", "mainLock",
+         buttons({"MainLock"}) + "," +
+             box("Padlock", "[0, 1.3, 1.2]", R"("tag": "maniPadLock")",
+                 R"({"type": "OpenMainKey", "mainPadLock": "Padlock", "mainLockKeyBtn": "Buttons/MainLock"},
+                    {"type": "Rigidbody", "isKinematic": true})"),
+         [](House& h) { return h.h.get<OpenMainKey>("Padlock")->openMainKey; }},
+    };
+    for (const auto& l : locks) {
+        SCOPED_TRACE(l.lock);
+        House house(l.scene);
+        house.hold_item(l.key);
+        house.look_at(l.lock);
+        house.press(l.press);
+        EXPECT_TRUE(l.opened(house));
+        house.step();
+        house.press(l.press);
+        house.step(2);
+        EXPECT_EQ(house.sounds(), std::vector<std::string>{"unLock"});
+    }
 }
 
 const char* kBigCase = R"(

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "app/AppOptions.h"
 #include "app/HeadlessApp.h"
 #include "app/ScriptRunner.h"
+#include "app/TraceTypes.h"
 #include "platform/ui/Button.h"
 #include "platform/core/World.h"
 #include "platform/io/SceneManager.h"
@@ -43,9 +45,88 @@ TEST(Runner, RunsTheDemoSceneFromAScriptAndWritesATrace) {
     EXPECT_EQ(run_headless(o), 2);
 }
 
-TEST(Runner, NumbersOnTheCommandLineMustBeFiniteAndFitTheirUse) {
+bool parse(std::vector<std::string> args, AppOptions& o, std::string& error) {
+    args.insert(args.begin(), "lastday");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    return parse_app_options(static_cast<int>(argv.size()), argv.data(), o, error);
+}
+
+TEST(CommandLine, HelpSaysWhatEveryOptionDoes) {
+    AppOptions o;
+    std::string error = "unset";
+    EXPECT_FALSE(parse({"--help"}, o, error));
+    EXPECT_EQ(error, "") << "help is no error";
+    const std::string usage = app_usage();
+    for (const char* option :
+         {"--scene", "--headless", "--frames", "--seconds", "--dt", "--seed", "--script", "--trace",
+          "--print-trace", "--store", "--content", "--assets", "--log", "--screenshot", "--size",
+          "--fullscreen", "--show-frame-time", "--help"}) {
+        const size_t at = usage.find("\n  " + std::string(option));
+        ASSERT_NE(at, std::string::npos) << option;
+        const size_t end = usage.find('\n', at + 1);
+        EXPECT_GT(end - at, 28u) << option << " has no description";
+    }
+}
+
+TEST(CommandLine, TraceTypesToPrintMustExistAndTheKnownOnesAreNamed) {
+    AppOptions o;
+    std::string error;
+    EXPECT_TRUE(parse({"--headless", "--print-trace=take,drop,door"}, o, error)) << error;
+    EXPECT_EQ(o.print_only, "take,drop,door");
+    for (const char* bad : {"--print-trace=foo", "--print-trace=take,dorr", "--print-trace=take,"}) {
+        EXPECT_FALSE(parse({"--headless", bad}, o, error)) << bad;
+        EXPECT_NE(error.find("the types are: active, "), std::string::npos) << error;
+    }
+}
+
+// Every type the game's code emits is one the command line accepts.
+TEST(CommandLine, TheKnownTraceTypesAreEveryTypeTheGameEmits) {
+    const std::filesystem::path src =
+        std::filesystem::path(LD_DEFAULT_CONTENT_DIR).parent_path() / "src";
+    int found = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(src)) {
+        if (entry.path().extension() != ".cpp") continue;
+        std::ifstream in(entry.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        // emit("type" ...), the type perhaps on the next line.
+        for (size_t at = text.find("emit("); at != std::string::npos; at = text.find("emit(", at + 5)) {
+            size_t q = text.find_first_not_of(" \n", at + 5);
+            if (q == std::string::npos || text[q] != '"') continue;
+            const std::string type = text.substr(q + 1, text.find('"', q + 1) - q - 1);
+            ++found;
+            EXPECT_TRUE(is_trace_type(type))
+                << entry.path().filename() << " emits \"" << type << "\", unknown to --print-trace";
+        }
+    }
+    EXPECT_GT(found, 30);
+}
+
+TEST(CommandLine, AWrongSceneNameListsTheScenesAndNoSceneSaysWhichRuns) {
+    TempDir dir;
+    AppOptions o;
+    o.headless = true;
+    o.frames = 1;
+    o.store_dir = dir.path();
+    o.scene = "sandbx";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run_headless(o), 2);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("no scene is called \"sandbx\"; the scenes are: sandbox, devices"),
+              std::string::npos)
+        << err;
+    o.scene.clear();
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(run_headless(o), 0);
+    testing::internal::GetCapturedStdout();
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("running \"sandbox\", the first of the build list"), std::string::npos) << err;
+}
+
+TEST(CommandLine, NumbersMustBeFiniteAndFitTheirUse) {
     struct Case {
-        std::vector<const char*> args;
+        std::vector<std::string> args;
         const char* says;  // empty: accepted
     };
     const Case cases[] = {
@@ -62,12 +143,11 @@ TEST(Runner, NumbersOnTheCommandLineMustBeFiniteAndFitTheirUse) {
         {{"--dt", "0.5", "--seconds", "86400", "--frames", "100000000", "--seed", "18446744073709551615"}, ""},
     };
     for (const Case& c : cases) {
-        std::vector<char*> argv = {const_cast<char*>("lastday"), const_cast<char*>("--headless")};
-        for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), "--headless");
         AppOptions o;
         std::string error;
-        const bool ok = parse_app_options(static_cast<int>(argv.size()), argv.data(), o, error);
-        EXPECT_EQ(ok, !*c.says) << c.args[0] << " " << c.args[1] << ": " << error;
+        EXPECT_EQ(parse(args, o, error), !*c.says) << c.args[0] << " " << c.args[1] << ": " << error;
         EXPECT_EQ(error.substr(0, std::string(c.says).size()), c.says);
     }
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "platform/input/DesktopInput.h"
 #include "platform/input/DeviceInput.h"
 #include "platform/render/Screen.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Interface.h"
 #include "player/PlayerScene.h"
 
@@ -83,6 +85,31 @@ TEST(Controls, DraggingWithTheRightMouseButtonTurnsTheView) {
     const float turned = angle_between(facing, s.player->forward());
     EXPECT_GT(turned, 2.0f);
     EXPECT_GT(glm::cross(facing, s.player->forward()).y, 0.0f);  // dragged right: turned right
+}
+
+// On a desktop the keyboard is at hand from the start: every button the player sees carries the
+// key that presses it from the very first frame, the device buttons F among them, and the
+// sensitivity slider says what it sets.
+TEST(Controls, OnADesktopEveryShownButtonShowsItsKeyFromTheFirstFrame) {
+    Harness h;
+    h.world().service<Screen>().set_size(800, 500);
+    start_platform_input(h.world());
+    ASSERT_TRUE(h.load_scene_text(player_scene(R"({"name": "Gate", "tag": "gardenDoor", "position": [0, 1.65, 1.0],
+        "components": [{"type": "BoxCollider", "size": [1, 1, 0.1]}, {"type": "GardenDoor",
+         "gardenDoor": "/Player/Controls/Buttons/GardenDoor"}]})"),
+                                  "desktop.json"));
+    h.step();
+    const Interface& ui = h.world().service<Interface>();
+    int shown = 0;
+    for (const Button* b : h.find("Player/Controls")->get_components_in_children<Button>()) {
+        EXPECT_NE(ui.key_label(*b), "") << b->object().path();
+        ++shown;
+    }
+    EXPECT_GE(shown, 2) << "jump and crouch at least";
+    const Button* gate = h.get<Button>("Player/Controls/Buttons/GardenDoor");
+    ASSERT_TRUE(gate && gate->object().active_in_scene()) << "the garden door's own button";
+    EXPECT_EQ(ui.key_label(*gate), "F");
+    EXPECT_EQ(h.get<Text>("Player/Controls/Sensitivity/Label")->text, "Look speed");
 }
 
 }  // namespace

@@ -124,6 +124,66 @@ TEST(DropAlert, WithoutAHunterNothingIsSent) {
     EXPECT_FALSE(alerts[0]->flag("sent"));
 }
 
+// Walked up against a 5 cm barrier 0.8 m ahead (a locked door's leaf, or a thin wall), the hand
+// objects reach past it; whatever is dropped lands on the player's side and can be taken again.
+TEST(Drop, NeverPassesThroughADoorLeafOrAThinWall) {
+    const struct {
+        const char* name;
+        const char* barrier;
+    } barriers[] = {
+        {"locked door", R"({"name": "Barrier", "template": "door", "position": [-0.45, 0, 0.8],
+            "components": [{"type": "Door", "player": "/Player", "locked": true}]})"},
+        {"thin wall", R"({"name": "Barrier", "static": true, "position": [0, 1.5, 0.8],
+            "components": [{"type": "BoxCollider", "size": [3, 3, 0.05]}]})"},
+    };
+    for (const auto& b : barriers) {
+        for (const char* item : {"942key", "hammer", "mainkey", "saw", "bat", "crossbow"}) {
+            SCOPED_TRACE(testing::Message() << item << " against a " << b.name);
+            Holding s(b.barrier);
+            s.hand("hammerHand")->set_active(false);
+            s.hold(item);
+            s.h.axis("Vertical", 1.0f);
+            s.h.run_for(1.0);
+            s.h.axis("Vertical", 0.0f);
+            ASSERT_LT(s.h.find("Player/Camera")->position().z, 0.5f);
+            const Object* hand = (s.ray->*PlayerRay::find_item(item)->hand).get();
+            ASSERT_GT(hand->position().z, 0.775f) << "the hand reaches past the barrier";
+            s.h.press("drop");
+            s.h.step();
+            Object* thrown = s.ray->last_dropped();
+            ASSERT_NE(thrown, nullptr);
+            s.h.run_for(2.0);
+            EXPECT_LT(thrown->position().z, 0.775f);
+            EXPECT_GT(thrown->position().y, -0.1f) << "it lies on the floor, not under it";
+            // Walked up to where it lies, the player takes it again.
+            s.player->set_position(Vec3(thrown->position().x, 0.95f, thrown->position().z - 0.6f));
+            s.h.step();
+            s.aim(thrown->position());
+            s.h.step();
+            s.h.press("take");
+            s.h.step();
+            EXPECT_EQ(s.ray->movingObjName, item) << "it can be taken again";
+        }
+    }
+}
+
+// The throw is as strong on a slow phone as on a fast one.
+TEST(Drop, ThrowsAsHardAtThirtyFramesASecondAsAtSixty) {
+    float forward[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const float dt = i == 0 ? 1.0f / 60.0f : 1.0f / 30.0f;
+        Holding s;
+        s.h.step(3, dt);
+        s.h.press("drop");
+        s.h.step(1, dt);
+        s.h.step(1, dt);
+        const Rigidbody* body = s.ray->last_dropped()->get_component<Rigidbody>();
+        forward[i] = glm::dot(body->velocity(), s.player->forward());
+        EXPECT_GT(forward[i], 0.0f);
+    }
+    EXPECT_NEAR(forward[1], forward[0], forward[0] * 0.01f) << "30 fps against 60 fps";
+}
+
 TEST(Drop, IsIgnoredWhileHidingAndTheHeldItemIsHiddenWithTheHands) {
     Holding s;
     s.ray->hide = true;
@@ -179,11 +239,11 @@ TEST(Crouch, TogglesTheCapsuleAndStandsUpOnlyWithNothingAbove) {
         int sniffs;
     };
     for (const Case c :
-         {Case{"crouch", false, false, true, false, true, 0.0f, 1},
-          Case{"get up", true, false, false, true, false, 1.0f, 1},
+         {Case{"crouch", false, false, true, false, true, -0.65f, 1},
+          Case{"get up", true, false, false, true, false, 0.65f, 1},
           Case{"get up under a low board", true, true, false, true, true, 0.0f, 1},
-          Case{"both at once", false, false, true, true, false, 1.0f, 2},
-          Case{"both at once under a board", false, true, true, true, true, 0.0f, 2}}) {
+          Case{"both at once", false, false, true, true, false, 0.0f, 2},
+          Case{"both at once under a board", false, true, true, true, true, -0.65f, 2}}) {
         PlayerScene s;
         if (c.start_crouched) {
             s.h.press("crouch");
@@ -191,9 +251,10 @@ TEST(Crouch, TogglesTheCapsuleAndStandsUpOnlyWithNothingAbove) {
             ASSERT_TRUE(s.ray->crouch);
         }
         if (c.roof) {
-            // Within 1 m of the head point, wherever the body stands now.
+            // 0.4 m above the top of the head, whether standing or crouched.
             Object& board = s.h.world().create_object("Board");
-            board.set_position(s.h.find("Player/HeadPoint")->position() + Vec3(0.0f, 0.4f, 0.0f));
+            const float head = s.player->position().y + s.capsule->height * 0.5f;
+            board.set_position(Vec3(0.0f, head + 0.4f, 0.0f));
             board.add_component<BoxCollider>().size = Vec3(2.0f, 0.1f, 2.0f);
         }
         s.h.step();
@@ -215,6 +276,32 @@ TEST(Crouch, TogglesTheCapsuleAndStandsUpOnlyWithNothingAbove) {
                 EXPECT_DOUBLE_EQ(e->num("scale"), 0.5) << c.name;
             }
         }
+    }
+}
+
+// Crouched under furniture, "getup" stands the player up only where there is room overhead, and
+// never lifts the player onto what is above. Heights are of the shelf's underside above the floor.
+TEST(Crouch, StandsUpOnlyWhereTheShelfAboveLeavesRoom) {
+    struct Case {
+        float underside;
+        bool stands;
+    };
+    for (const Case c : {Case{0.8f, false}, Case{0.95f, false}, Case{1.2f, false},
+                         Case{1.5f, false}, Case{1.7f, false}, Case{2.7f, true}}) {
+        SCOPED_TRACE(testing::Message() << "shelf at " << c.underside << " m");
+        PlayerScene s;
+        s.h.press("crouch");
+        s.h.run_for(1.0);
+        ASSERT_TRUE(s.ray->crouch);
+        Object& shelf = s.h.world().create_object("Shelf");
+        shelf.set_position(Vec3(0.0f, c.underside + 0.02f, 0.0f));
+        shelf.add_component<BoxCollider>().size = Vec3(2.0f, 0.04f, 2.0f);
+        s.h.step();
+        s.h.press("getup");
+        s.h.run_for(1.0);
+        EXPECT_EQ(s.ray->crouch, !c.stands);
+        EXPECT_LT(s.player->position().y, c.underside) << "the player stays under the shelf";
+        EXPECT_NEAR(s.player->position().y, c.stands ? 0.94f : 0.29f, 0.03f);
     }
 }
 

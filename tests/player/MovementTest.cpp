@@ -59,6 +59,33 @@ TEST(Walk, WalkingIntoALightLooseBodyShovesItAndAKinematicOneStays) {
     }
 }
 
+// A steady walk into a loose crate gives a steady shove: the push goes with the speed the player
+// asks for, not with the capsule's own speed once the crate holds it up, and never past the walk.
+TEST(Walk, WalkingIntoALooseCrateKeepsShovingIt) {
+    struct Case {
+        float mass;
+        float each_half_second;  // metres the crate moves in every half second after the first
+    };
+    for (const Case c : {Case{0.3f, 0.7f}, Case{1.0f, 0.5f}, Case{4.0f, 0.08f}}) {
+        SCOPED_TRACE(testing::Message() << c.mass << " kg");
+        PlayerScene s(R"({"name": "Crate", "position": [0, 0.2, 0.9], "components": [
+            {"type": "BoxCollider", "size": [0.4, 0.4, 0.4]}, {"type": "Rigidbody", "mass": )" +
+                      std::to_string(c.mass) + "}]}");
+        Object* crate = s.h.find("Crate");
+        s.h.step(10);
+        s.h.axis("Vertical", 1.0f);
+        s.h.run_for(0.5);
+        for (int i = 0; i < 3; ++i) {
+            const float from = crate->position().z;
+            s.h.run_for(0.5);
+            const float moved = crate->position().z - from;
+            EXPECT_GT(moved, c.each_half_second) << "half second " << i + 2;
+            EXPECT_LT(moved, 0.5f * s.fpc->m_WalkSpeed + 0.05f) << "no faster than the walk";
+            EXPECT_LT(s.player->position().z, crate->position().z) << "still behind it";
+        }
+    }
+}
+
 TEST(Footsteps, TheSameClipNeverPlaysTwiceInARow) {
     PlayerScene s;
     s.h.axis("Vertical", 1.0f);
@@ -161,6 +188,24 @@ TEST(Fall, WalkingOffALedgeZeroesTheFallOnceAndLandingStopsIt) {
     s.h.axis("Vertical", 0.0f);
     s.h.run_for(1.0);
     EXPECT_NEAR(s.h.find("Player/Camera")->local_position().y, 0.7f, 1e-4f);
+}
+
+// Changing height keeps the feet on the floor: nothing falls, so nothing lands.
+TEST(Fall, CrouchingAndStandingUpAreNoLanding) {
+    PlayerScene s;
+    s.h.run_for(0.5);
+    s.h.clear_events();
+    const float standing = s.player->position().y;
+    s.h.press("crouch");
+    s.h.run_for(1.0);
+    EXPECT_NEAR(s.player->position().y, standing - 0.65f, 0.02f) << "the feet stay on the floor";
+    s.h.press("getup");
+    s.h.run_for(1.0);
+    EXPECT_FALSE(s.ray->crouch);
+    EXPECT_NEAR(s.player->position().y, standing, 0.02f);
+    EXPECT_EQ(s.events("land"), 0);
+    EXPECT_EQ(s.sounds("playerLand"), 0);
+    EXPECT_NEAR(s.h.find("Player/Camera")->local_position().y, 0.7f, 1e-4f) << "no landing dip";
 }
 
 TEST(Jump, ARequestInTheAirFiresOnTheFirstGroundedStep) {

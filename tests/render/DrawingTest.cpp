@@ -4,6 +4,7 @@
 
 #include "RenderFixture.h"
 #include "platform/render/BlurEffect.h"
+#include "platform/render/FrameTimes.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ObjFile.h"
 #include "platform/render/Overlay.h"
@@ -169,6 +170,28 @@ TEST_F(Drawing, TheFrameTimeReadoutShowsInTheTopLeftCornerOnlyWhenAsked) {
     EXPECT_EQ(lit_in_corner(*frame(3)), 0);
     renderer().set_frame_time_readout(true);
     EXPECT_GT(lit_in_corner(*frame(3)), 10);
+}
+
+// One slow frame among quick ones shows as the last frame's time while it is the last, and as the
+// worst of the last second until a second has passed; the average moves only a little.
+TEST(FrameTimes, ASingleSlowFrameShowsForASecond) {
+    FrameTimes times;
+    double at = 0.0;
+    auto frame = [&](float ms) {
+        at += ms / 1000.0;
+        times.add(at, ms);
+    };
+    for (int i = 0; i < 60; ++i) frame(16.0f);
+    frame(120.0f);
+    EXPECT_FLOAT_EQ(times.last(), 120.0f);
+    EXPECT_FLOAT_EQ(times.worst(), 120.0f);
+    EXPECT_LT(times.average(), 25.0f);
+    frame(16.0f);
+    EXPECT_FLOAT_EQ(times.last(), 16.0f);
+    EXPECT_FLOAT_EQ(times.worst(), 120.0f) << "still within the last second";
+    for (int i = 0; i < 62; ++i) frame(16.0f);
+    EXPECT_FLOAT_EQ(times.worst(), 16.0f) << "a second later it is gone";
+    EXPECT_FLOAT_EQ(times.average(), 16.0f);
 }
 
 TEST_F(Drawing, AntialiasingSoftensEdgesAndKeepsTheBlurWorking) {

@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,6 +7,7 @@
 
 #include "RenderFixture.h"
 #include "app/AppOptions.h"
+#include "app/WindowActivity.h"
 #include "app/WindowApp.h"
 #include "platform/core/Registry.h"
 #include "platform/render/Screen.h"
@@ -45,6 +47,45 @@ AppOptions screenshot_of(const std::string& scene, const std::string& file) {
 }
 
 class WindowApp : public RenderTest {};  // for the skip when there is no GL
+
+// Minimised, hidden or sent to the background the window is not drawn and the loop only wakes a
+// few times a second; the event that shows it again brings the drawing back at once. Losing the
+// focus alone hides nothing.
+TEST(WindowActivity, UnseenWindowsAreNotDrawnUntilTheyComeBack) {
+    Harness h;
+    ld::WindowActivity activity(h.world());
+    auto window_event = [](Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        return e;
+    };
+    auto app_event = [](Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        return e;
+    };
+    const struct {
+        SDL_Event event;
+        bool seen;
+    } steps[] = {
+        {window_event(SDL_WINDOWEVENT_FOCUS_LOST), true},
+        {window_event(SDL_WINDOWEVENT_MINIMIZED), false},
+        {window_event(SDL_WINDOWEVENT_FOCUS_GAINED), false},
+        {window_event(SDL_WINDOWEVENT_RESTORED), true},
+        {window_event(SDL_WINDOWEVENT_HIDDEN), false},
+        {window_event(SDL_WINDOWEVENT_SHOWN), true},
+        {app_event(SDL_APP_DIDENTERBACKGROUND), false},
+        {app_event(SDL_APP_DIDENTERFOREGROUND), true},
+    };
+    int changes = 0;
+    for (const auto& s : steps) {
+        changes += activity.on_event(s.event);
+        EXPECT_EQ(activity.seen(), s.seen) << s.event.type << "/" << int(s.event.window.event);
+    }
+    EXPECT_EQ(changes, 6);
+    EXPECT_EQ(h.events("window").size(), 6u);
+}
 
 // The application end to end: window, scene from the build list, frames, PNG.
 TEST_F(WindowApp, AScreenshotOfTheLitBoxMatchesItsGoldenImage) {

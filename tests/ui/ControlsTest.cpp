@@ -172,7 +172,7 @@ TEST_F(Controls, KeyboardAndMouseDriveTheSameAxesAndButtons) {
     ui.frame();
     EXPECT_EQ(axis("MX"), 0.0f);
     ui.mouse_button(SDL_BUTTON_RIGHT, true, at);
-    ui.mouse_motion(at, 10, -5);
+    ui.mouse_motion(at + Vec2(10.0f, 5.0f), 10, -5);
     ui.frame();
     const float per_pixel = ui.world().service<DeviceInput>().settings.mouse_look * 60.0f;
     EXPECT_NEAR(axis("MX"), 10.0f * per_pixel, 1e-3f);
@@ -201,6 +201,40 @@ TEST_F(Controls, KeyboardAndMouseDriveTheSameAxesAndButtons) {
     ui.mouse_button(SDL_BUTTON_LEFT, false, jump);
     ui.frame();
     EXPECT_FALSE(ui.world().input().cross_platform().button("Jump"));
+}
+
+// The pointer's travel before the right button went down never turns the view, even when both
+// arrive within one frame; the look starts from where the button went down, even when the
+// platform reports that place only with the press.
+TEST_F(Controls, TheMouseLookStartsWhereTheRightButtonWentDown) {
+    const float per_pixel = ui.world().service<DeviceInput>().settings.mouse_look * 60.0f;
+    // Far across the window in a few motions, then the press at once, then a hold of 0.3 s.
+    Vec2 at(100.0f, 100.0f);
+    ui.mouse_motion(at, 0, 0);
+    ui.frame();
+    for (int i = 0; i < 4; ++i) {
+        at += Vec2(150.0f, 70.0f);
+        ui.mouse_motion(at, 150, -70);
+    }
+    ui.mouse_button(SDL_BUTTON_RIGHT, true, at);
+    for (int i = 0; i < 18; ++i) {
+        ui.frame();
+        EXPECT_EQ(axis("MX"), 0.0f) << "frame " << i;
+        EXPECT_EQ(axis("MY"), 0.0f) << "frame " << i;
+    }
+    ui.mouse_button(SDL_BUTTON_RIGHT, false, at);
+    ui.frame();
+
+    // Pressed 20 px on from the last motion the platform reported: the next motion's own travel
+    // still counts from that last motion, the look from the press.
+    ui.mouse_motion(Vec2(300.0f, 300.0f), 0, 0);
+    ui.frame();
+    ui.mouse_button(SDL_BUTTON_RIGHT, true, Vec2(320.0f, 300.0f));
+    ui.mouse_motion(Vec2(330.0f, 300.0f), 30, 0);
+    ui.frame();
+    EXPECT_NEAR(axis("MX"), 10.0f * per_pixel, 1e-3f);
+    ui.mouse_button(SDL_BUTTON_RIGHT, false, Vec2(330.0f, 300.0f));
+    ui.frame();
 }
 
 TEST_F(Controls, FingersMakeNoMouseClicksAndTheMouseNoFingers) {

@@ -94,12 +94,6 @@ void add_problem(std::vector<LoadIssue>& problems, const LoadIssue& issue) {
     problems.push_back(issue);
 }
 
-void run_rules(World& world, const std::string& file, bool is_template, std::vector<LoadIssue>& out) {
-    RuleContext ctx(world, file, out);
-    ctx.checking_template = is_template;
-    for (const auto& r : content_rules()) r.rule(ctx);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,7 +118,8 @@ int main(int argc, char** argv) {
             World w(config_for(content));
             w.scenes().load_now(entry.name);
             for (const auto& i : w.load_issues()) add_problem(problems, i);
-            run_rules(w, (fs::path(w.config().content_dir) / entry.file).string(), false, problems);
+            check_content_rules(w, (fs::path(w.config().content_dir) / entry.file).string(), false,
+                                problems);
             ++scenes;
         }
         const fs::path dir = fs::path(probe.config().content_dir) / "templates";
@@ -142,7 +137,7 @@ int main(int argc, char** argv) {
             w.instantiate(*t);
             for (const auto& i : w.load_issues())
                 if (!i.outside_reference) add_problem(problems, i);
-            run_rules(w, it->path().string(), true, problems);
+            check_content_rules(w, it->path().string(), true, problems);
             ++templates;
         }
     }

@@ -88,13 +88,15 @@ struct ClipReader {
                 }
                 problem(at, "expected true or false, found " + describe(v));
                 return false;
-            case AnimProperty::Alpha:
-                if (v.is_number()) {
-                    out = Vec4(std::clamp(v.get<float>(), 0.0f, 1.0f), 0.0f, 0.0f, 0.0f);
+            case AnimProperty::Alpha: {
+                float alpha = 0.0f;
+                if (read_float(v, alpha)) {
+                    out = Vec4(std::clamp(alpha, 0.0f, 1.0f), 0.0f, 0.0f, 0.0f);
                     return true;
                 }
                 problem(at, "expected an opacity from 0 to 1, found " + describe(v));
                 return false;
+            }
             case AnimProperty::Position:
             case AnimProperty::Scale: {
                 Vec3 p;

@@ -105,6 +105,14 @@ void prepare_platform_input() {
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
 }
 
+void start_platform_input(World& world) {
+#if !defined(__ANDROID__) && !defined(__IPHONEOS__)
+    world.service<DeviceInput>().expect_device(DeviceInput::Device::KeyboardMouse);
+#else
+    (void)world;
+#endif
+}
+
 void feed_platform_event(World& world, const SDL_Event& e) {
     // SDL reads these hints as events happen, so setting them here still helps a loop that never
     // called prepare_platform_input; what it synthesised before is filtered below.

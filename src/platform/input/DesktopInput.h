@@ -12,6 +12,9 @@ class World;
 // Before SDL_Init: fingers make no mouse events and the mouse makes no touch events, so a tap is
 // one press, not two. Events synthesised anyway are ignored.
 void prepare_platform_input();
+// Once, when the window's world is made: a desktop has its keyboard at hand from the first frame,
+// so the on-screen buttons show their keys at once; a phone shows them once a key or a pad is used.
+void start_platform_input(World& world);
 void feed_platform_event(World& world, const SDL_Event& event);
 // Once a frame, before World::step: ends touches that lifted, keeps held keys and sticks applied.
 void begin_platform_input_frame(World& world);

@@ -55,8 +55,16 @@ void DeviceInput::finger_up(int64_t touch, int64_t finger, Vec2 position) {
 
 void DeviceInput::mouse_move(Vec2 position, Vec2 travel) {
     if (travel != Vec2(0.0f)) last_device_ = Device::KeyboardMouse;
+    // Only travel made while looking counts, however the events of a frame fall: a locked pointer
+    // stays put and reports its travel; a drag with the right button counts from where the
+    // button went down, not from the last motion the platform happened to report.
+    if (pointer_locked_) {
+        mouse_travel_ += travel;
+    } else if (mouse_right_) {
+        mouse_travel_ += position - look_from_;
+        look_from_ = position;
+    }
     mouse_position_ = position;
-    mouse_travel_ += travel;
     if (!mouse_.reported_end && !mouse_.lifted && !mouse_.cancelled) mouse_.position = position;
 }
 
@@ -65,6 +73,7 @@ void DeviceInput::mouse_button(int button, bool down, Vec2 position) {
     mouse_position_ = position;
     if (button == 3) {
         mouse_right_ = down;
+        look_from_ = position;
         return;
     }
     if (button != 1) return;
@@ -149,9 +158,14 @@ void DeviceInput::pad_removed(int pad_id) {
     std::erase_if(pads_, [pad_id](const Pad& p) { return p.id == pad_id; });
 }
 
+void DeviceInput::expect_device(Device device) {
+    last_device_ = device;
+}
+
 void DeviceInput::set_pointer_locked(bool locked) {
     if (locked == pointer_locked_) return;
     pointer_locked_ = locked;
+    look_from_ = mouse_position_;
     // A locked pointer has no place on the screen: a click in progress ends.
     if (locked && !mouse_.reported_end) mouse_.cancelled = true;
     if (world().trace().on()) world().trace().emit("pointer_lock", {{"locked", locked}});
@@ -251,7 +265,7 @@ void DeviceInput::before_input() {
     // Look axes are rates: the view turns by frame time × axis, so travel over time gives the
     // same turn for the same hand movement at any frame rate.
     const float dt = std::max(world().time().unscaled_delta(), 1e-3f);
-    if (mouse_right_ || pointer_locked_) {
+    if (mouse_travel_ != Vec2(0.0f)) {
         mix_.add_axis("MX", mouse_travel_.x / dt * settings.mouse_look, false);
         mix_.add_axis("MY", mouse_travel_.y / dt * settings.mouse_look, false);
     }

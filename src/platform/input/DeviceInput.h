@@ -72,6 +72,8 @@ public:
     const std::vector<KeyEvent>& key_events() const noexcept { return key_events_; }
     // The device used last: on-screen buttons show key labels unless it was a finger.
     Device last_device() const noexcept { return last_device_; }
+    // The device to assume until the player uses one.
+    void expect_device(Device device);
     bool pointer_locked() const noexcept { return pointer_locked_; }
     void set_pointer_locked(bool locked);
 
@@ -101,7 +103,8 @@ private:
     Finger mouse_;  // the left button as a pointer; `reported_end` while up
     bool mouse_right_ = false;
     Vec2 mouse_position_{0.0f};
-    Vec2 mouse_travel_{0.0f};
+    Vec2 mouse_travel_{0.0f};  // made while looking, since the last frame
+    Vec2 look_from_{0.0f};     // where a right-button drag counts its next travel from
     std::vector<std::string> keys_down_;
     std::vector<Pad> pads_;
     std::vector<Touch> pointers_;

@@ -21,6 +21,8 @@ public:
     const std::string& file() const { return file_; }
     // True while the rules run on a template's copy rather than on a scene.
     bool checking_template = false;
+    // The rule running now: every problem it reports carries its name.
+    const char* rule = "";
     void report(const Object* object, std::string field, std::string message);
 
 private:
@@ -38,6 +40,9 @@ struct ContentRuleEntry {
 
 int register_content_rule(const char* name, ContentRule rule);
 const std::vector<ContentRuleEntry>& content_rules();
+// Every rule on what `world` holds now (a scene, or a template's copy), problems into `out`.
+void check_content_rules(World& world, const std::string& file, bool is_template,
+                         std::vector<LoadIssue>& out);
 
 }  // namespace ld
 

@@ -38,14 +38,22 @@ uint16_t glyph(char c) {
             return g(0, 2, 0, 2, 0);
         case '-':
             return g(0, 0, 7, 0, 0);
+        case 'a':
+            return g(0, 6, 3, 5, 7);
+        case 'e':
+            return g(0, 3, 5, 6, 3);
         case 'f':
             return g(3, 4, 6, 4, 4);
         case 'm':
             return g(0, 6, 7, 5, 5);
+        case 'n':
+            return g(0, 6, 5, 5, 5);
         case 'p':
             return g(0, 7, 5, 7, 4);
         case 's':
             return g(0, 7, 6, 3, 7);
+        case 'x':
+            return g(0, 5, 2, 2, 5);
         default:
             return 0;
     }

@@ -9,7 +9,8 @@
 
 namespace ld {
 
-// Glyphs are 3 x 5 cells: digits, '.', ':', '-', ' ', and the letters "fmps". Others are blank.
+// Glyphs are 3 x 5 cells: digits, '.', ':', '-', ' ', and the letters "aefmnpsx". Others are
+// blank.
 // Appends triangles for `text` with its top left at `top_left` (pixels, y up), `cell` pixels a
 // cell.
 void add_digit_text(std::vector<OverlayVertex>& out, std::string_view text, Vec2 top_left,

@@ -13,6 +13,7 @@
 #include "platform/core/World.h"
 #include "platform/render/BlurEffect.h"
 #include "platform/render/Camera.h"
+#include "platform/render/FrameTimes.h"
 #include "platform/render/Culling.h"
 #include "platform/render/DigitFont.h"
 #include "platform/render/FogZone.h"
@@ -117,9 +118,10 @@ struct Renderer::Impl {
     GLuint scene_target() const { return msaa_fbo ? msaa_fbo : frame.fbo; }
     RenderStats stats;
     bool present_frames = true;
+    bool suspended = false;
     bool readout = false;
-    float readout_ms = 0.0f;
-    std::chrono::steady_clock::time_point last_frame{};
+    FrameTimes frame_times;
+    std::chrono::steady_clock::time_point first_frame{}, last_frame{};
     uint64_t frames = 0;
 
     struct Item {
@@ -635,6 +637,14 @@ const RenderStats& Renderer::stats() const noexcept {
 void Renderer::set_present(bool present) noexcept {
     impl_->present_frames = present;
 }
+void Renderer::set_suspended(bool suspended) noexcept {
+    // The time spent unseen is no frame time.
+    if (impl_->suspended && !suspended) {
+        impl_->frames = 0;
+        impl_->frame_times.clear();
+    }
+    impl_->suspended = suspended;
+}
 void Renderer::set_frame_time_readout(bool on) noexcept {
     impl_->readout = on;
 }
@@ -651,12 +661,12 @@ void Renderer::finish() const {
 
 void Renderer::render() {
     Impl& r = *impl_;
-    if (!r.ok) return;
+    if (!r.ok || r.suspended) return;
     const auto now = std::chrono::steady_clock::now();
-    if (r.frames > 0) {
-        const float ms = std::chrono::duration<float, std::milli>(now - r.last_frame).count();
-        r.readout_ms = r.frames == 1 ? ms : r.readout_ms + (ms - r.readout_ms) * 0.1f;
-    }
+    if (r.frames == 0 && r.frame_times.empty()) r.first_frame = now;
+    if (r.frames > 0)
+        r.frame_times.add(std::chrono::duration<double>(now - r.first_frame).count(),
+                          std::chrono::duration<float, std::milli>(now - r.last_frame).count());
     r.last_frame = now;
     ++r.frames;
 
@@ -707,9 +717,12 @@ void Renderer::render() {
     }
 
     r.readout_vertices.clear();
-    if (r.readout && r.frames > 1) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.1f ms", static_cast<double>(r.readout_ms));
+    if (r.readout && !r.frame_times.empty()) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.1f ms  mean %.1f  max %.1f",
+                      static_cast<double>(r.frame_times.last()),
+                      static_cast<double>(r.frame_times.average()),
+                      static_cast<double>(r.frame_times.worst()));
         const float cell = std::max(2.0f, std::round(static_cast<float>(sh) / 160.0f));
         const Vec2 top_left(screen.safe_left + 2.0f * cell,
                             static_cast<float>(sh) - screen.safe_top - 2.0f * cell);

@@ -46,6 +46,8 @@ public:
     std::shared_ptr<Texture> capture() const;
     // Copy each frame to the window's own framebuffer (on by default).
     void set_present(bool present) noexcept;
+    // Draw nothing while the window cannot be seen (minimised, hidden, in the background).
+    void set_suspended(bool suspended) noexcept;
     // A frame-time counter in the top left corner, for development.
     void set_frame_time_readout(bool on) noexcept;
     // Smooth edges with this many samples a pixel (0: none; capped at what the GPU offers).

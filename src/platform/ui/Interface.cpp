@@ -361,10 +361,18 @@ void Interface::draw_key_label(const Node& n, std::string_view label) {
     Text::draw_glyphs(ctx, *font, glyphs, Vec2(0.0f), Color{1.0f, 0.95f, 0.7f, 1.0f});
 }
 
+std::string_view Interface::key_label(const Button& button) const {
+    // Key labels only once a keyboard or a pad is in use: on a phone they would be clutter.
+    const DeviceInput* devices = world().find_service<DeviceInput>();
+    const DeviceInput::Device device = devices ? devices->last_device() : DeviceInput::Device::Touch;
+    if (device == DeviceInput::Device::Touch) return {};
+    const std::string_view key = button.desktop_key();
+    return device == DeviceInput::Device::Gamepad ? action_keys::pad_button_for_key(key) : key;
+}
+
 void Interface::draw() {
     OverlayLayer& overlay = world().service<OverlayLayer>();
     overlay.clear();
-    const DeviceInput::Device device = world().service<DeviceInput>().last_device();
     const uint64_t frame = world().time().frame();
     for (const Node& n : nodes_) {
         const Color tint = n.button ? n.button->tint() : Color{};
@@ -373,12 +381,7 @@ void Interface::draw() {
             if (!c->alive() || !c->enabled()) continue;
             if (auto* g = dynamic_cast<Graphic*>(c.get())) g->draw(ctx, n.rect);
         }
-        // Key labels only once a keyboard or a pad is in use: on a phone they would be clutter.
-        if (n.button && device != DeviceInput::Device::Touch) {
-            const std::string_view key = n.button->desktop_key();
-            draw_key_label(
-                n, device == DeviceInput::Device::Gamepad ? action_keys::pad_button_for_key(key) : key);
-        }
+        if (n.button) draw_key_label(n, key_label(*n.button));
     }
 }
 

@@ -2,6 +2,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -59,6 +60,10 @@ public:
     // loaded, which is reported once.
     const Font* default_font();
     void set_default_font(std::string name);
+
+    // The key a button shows as its label now: its desktop key once a keyboard or a mouse is in
+    // use (or expected), its gamepad button once a pad is, nothing while the player uses touch.
+    std::string_view key_label(const Button& button) const;
 
     // Shown buttons smaller than 48 dp, or closer than 8 dp to another shown one. Each is also
     // reported once as a warning as it first appears.
