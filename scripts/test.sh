@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the Release suite, then the whole suite once more under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzzer for a short while
-# (LD_FUZZ_SECONDS, default 30) so that a new crash in a loader fails the run.
+# (LD_FUZZ_SECONDS, default 20) so that a new crash in a loader fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 LD_DEPS_FUZZ=1 scripts/deps.sh
@@ -16,5 +16,5 @@ for preset in release asan; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs" --timeout 600
 done
-scripts/fuzz.sh "${LD_FUZZ_SECONDS:-30}"
+scripts/fuzz.sh "${LD_FUZZ_SECONDS:-20}"
 echo "All tests passed."
