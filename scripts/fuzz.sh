@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzzers (the fuzz preset: clang, libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each for SECONDS (default 60), as many at once as there are
-# cores (or LD_FUZZ_JOBS), seeded from the project's own files. A crash, a hang or a leak fails the run and leaves
-# its input in build/fuzz/findings/TARGET/; once the fault is mended, keep that input under
-# tests/fuzz/regressions/TARGET/ so that the normal test suite runs it from then on.
+# cores (or LD_FUZZ_JOBS), seeded from the project's own files. A crash, a hang or a leak fails
+# the run and leaves its input in build/fuzz/findings/TARGET/; once the fault is mended, keep that
+# input under tests/fuzz/regressions/TARGET/ so that the normal test suite runs it from then on.
 #
 # Usage: scripts/fuzz.sh [SECONDS] [TARGET...]   (targets: scene anim script store wav ogg obj)
 set -euo pipefail
@@ -26,7 +26,7 @@ mkdir -p "$out/logs"
 seed() {
     local t=$1 dir=$out/seeds/$t
     rm -rf "$dir" && mkdir -p "$dir"
-    [ -d "$seeds/$t" ] && cp "$seeds/$t"/* "$dir"/
+    if [ -d "$seeds/$t" ]; then cp "$seeds/$t"/* "$dir"/; fi
     case $t in
         scene)
             cp content/scenes/*.json "$dir"/
@@ -43,7 +43,7 @@ seed() {
         wav)
             # The start of each generated sound, when a build has made them.
             for f in build/release/assets/sfx/*.wav; do
-                [ -e "$f" ] && head -c 4096 "$f" > "$dir/$(basename "$f")"
+                if [ -e "$f" ]; then head -c 4096 "$f" > "$dir/$(basename "$f")"; fi
             done
             ;;
         ogg) cp tests/audio/data/*.ogg "$dir"/ ;;
