@@ -12,6 +12,8 @@
 #include "app/Script.h"
 #include "app/TraceTypes.h"
 #include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/services/WallClock.h"
 
 namespace ld {
 
@@ -68,6 +70,8 @@ std::string app_usage() {
            "  --size WxH          open the window at this size (default 800x500)\n"
            "  --fullscreen        open full screen (F11 toggles it while playing)\n"
            "  --show-frame-time   show the frame times in the top left corner\n"
+           "  --clock DATE        the wall clock the rewards go by starts at DATE and runs on:\n"
+           "                      2024-05-01T23:59:30, or with its zone, 2024-05-01T23:59:30+02:00\n"
            "  --help, -h          print this and quit\n"
            "\n" +
            wrapped("Trace types: " + trace_type_list(), 96);
@@ -141,6 +145,14 @@ bool parse_app_options(int argc, char** argv, AppOptions& o, std::string& error)
                                : a == "--log"     ? o.log_file
                                                   : o.screenshot;
             dst = v;
+        } else if (a == "--clock") {
+            const char* v = value("a date and time, 2024-05-01T23:59:30 or 2024-05-01T23:59:30+02:00");
+            if (!v) return false;
+            if (!WallClock::parse(v)) {
+                error = std::string("--clock: \"") + log::printable(v) + "\" is not a date and time like 2024-05-01T23:59:30+02:00";
+                return false;
+            }
+            o.clock = v;
         } else if (a == "--print-trace") {
             o.print_trace = true;
         } else if (a.rfind("--print-trace=", 0) == 0) {
@@ -190,6 +202,11 @@ std::string resolve_store_dir(const AppOptions& options) {
         return dir;
     }
     return ".";
+}
+
+void apply_clock_option(const AppOptions& options, World& world) {
+    if (options.clock.empty()) return;
+    if (const auto r = WallClock::parse(options.clock)) world.service<WallClock>().set(r->utc, r->offset);
 }
 
 }  // namespace ld

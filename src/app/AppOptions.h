@@ -5,6 +5,8 @@
 
 namespace ld {
 
+class World;
+
 // What the command line asked for; shared by the window and the headless runner.
 struct AppOptions {
     bool headless = false;
@@ -25,6 +27,7 @@ struct AppOptions {
     bool show_frame_time = false;
     int width = 0, height = 0;   // window size asked for on the command line
     bool fullscreen = false;
+    std::string clock;           // empty: the device's clock; else the wall clock's reading at start
 };
 
 // The headless frame time: short enough for any test, long enough that a run's frames can be
@@ -37,5 +40,7 @@ bool parse_app_options(int argc, char** argv, AppOptions& out, std::string& erro
 std::string app_usage();
 // The folder of the persistent store: the flag, then LASTDAY_STORE_DIR, then the data folder.
 std::string resolve_store_dir(const AppOptions& options);
+// Sets the world's wall clock from --clock, when given.
+void apply_clock_option(const AppOptions& options, World& world);
 
 }  // namespace ld

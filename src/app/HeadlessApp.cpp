@@ -46,6 +46,7 @@ int run_headless(const AppOptions& o) {
         return 2;
     }
     if (o.print_trace) world.trace().set_recording(true);
+    apply_clock_option(o, world);
 
     std::string scene, error;
     if (!load_start_scene(world, o.scene, scene, error)) {

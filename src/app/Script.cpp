@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/core/Log.h"
+#include "platform/services/WallClock.h"
 
 namespace ld {
 
@@ -102,6 +103,20 @@ bool parse_script(std::string_view text, const std::string& file, Script& out, s
             if (dot == std::string::npos || dot == 0 || dot + 1 == c.method.size())
                 return bad("\"call\": " + quoted(c.method) + " is not Component.Method");
             words >> c.argument;
+        } else if (cmd == "clock") {
+            c.op = ScriptCommand::Op::Clock;
+            if (!(words >> c.method) || (c.method != "set" && c.method != "advance") || !(words >> c.argument))
+                return bad("\"clock\" needs set DATE or advance LENGTH");
+            if (c.method == "set" && !WallClock::parse(c.argument))
+                return bad("\"clock set\": " + quoted(c.argument) +
+                           " is not a date and time like 2024-05-01T23:59:30+02:00");
+            if (c.method == "advance") {
+                const auto d = WallClock::parse_duration(c.argument);
+                if (!d || std::fabs(*d) > kMaxClockStep)
+                    return bad("\"clock advance\": " + quoted(c.argument) +
+                               " is not a length like 90, 30m, 2h or 1d of at most 100 years");
+                c.number = *d;
+            }
         } else if (cmd == "quit") {
             c.op = ScriptCommand::Op::Quit;
         } else {

@@ -10,6 +10,7 @@
 #include "platform/input/DeviceInput.h"
 #include "platform/core/Registry.h"
 #include "platform/io/SceneManager.h"
+#include "platform/services/WallClock.h"
 #include "platform/ui/Interface.h"
 
 namespace ld {
@@ -216,6 +217,14 @@ void ScriptRunner::execute(const ScriptCommand& c) {
         case Op::Scene: world_.scenes().load(c.name); break;
         case Op::Tap: tap_widget(world_, c.name); break;
         case Op::Call: call_operation(world_, c.name, c.method, c.argument); break;
+        case Op::Clock: {
+            WallClock& clock = world_.service<WallClock>();
+            if (c.method == "advance")
+                clock.advance(c.number);
+            else if (const auto r = WallClock::parse(c.argument))
+                clock.set(r->utc, r->offset);
+            break;
+        }
         case Op::Quit: quit_ = true; break;
     }
     if (world_.trace().on())

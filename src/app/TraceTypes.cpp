@@ -6,12 +6,16 @@
 namespace ld {
 
 namespace {
-constexpr std::array<std::string_view, 39> kTypes = {
-    "active", "agent_path", "agent_warp", "anim", "batBox", "body", "button", "cabinet", "camera",
-    "contact", "controller_hit", "crouch", "deleteItem", "device", "door", "doorOpener", "drawer",
-    "drop", "dropAlert", "enabled", "jump", "land", "log", "nav_bake", "noise", "pointer_lock",
-    "prompt", "reset", "resolution", "scene", "script", "slider", "sound", "take", "text", "touch",
-    "trigger", "window", "zoom",
+constexpr std::array<std::string_view, 76> kTypes = {
+    "active", "ad", "agent_path", "agent_warp", "anim", "app", "award", "banner", "batBox", "body",
+    "button", "cabinet", "call", "camera", "claim", "clock", "contact", "controller_hit", "costume",
+    "crouch", "death", "deleteItem", "device", "door", "doorOpener", "drawer", "drop", "dropAlert",
+    "enabled", "ending", "fade", "hunter", "hunterCapture", "hunterDestination", "hunterDown",
+    "hunterHit", "hunterNoise", "hunterSight", "hunterSpeed", "hunterStep", "hunterTaunt",
+    "hunterTrap", "hunterWakeUp", "info", "jump", "land", "loadout", "log", "nav_bake", "noise",
+    "panel", "pause", "pointer_lock", "projectile", "prompt", "quality", "reset", "resolution",
+    "restart", "reward", "scene", "sceneLoad", "script", "slider", "sound", "spawn", "store",
+    "take", "tap", "text", "timeScale", "touch", "trigger", "weapon", "window", "zoom",
 };
 }  // namespace
 

@@ -155,6 +155,7 @@ int run_window(const AppOptions& o) {
         std::fprintf(stderr, "lastday: the trace %s cannot be written\n", o.trace.c_str());
         return 2;
     }
+    apply_clock_option(o, *world);
     Screen& screen = world->service<Screen>();
     WindowSize size(*window, screen, o.width > 0 || o.fullscreen);
     Renderer& renderer = world->add_service<Renderer>();

@@ -22,6 +22,10 @@ void BaseballBatController::start() {
     set_box(false);
 }
 
+void BaseballBatController::on_disable() {
+    if (BoxCollider* box = myCollider.get(); box && box->enabled()) set_box(false);
+}
+
 void BaseballBatController::boxEnable() {
     set_box(true);
 }

@@ -14,6 +14,8 @@ public:
     void boxDisable();
 
     void start() override;
+    // A bat put away mid-swing never comes back out with its box live.
+    void on_disable() override;
 
 private:
     void set_box(bool on);

@@ -1,8 +1,5 @@
 #include "flow/EndSceneManager.h"
 
-#include <cstdint>
-#include <limits>
-
 #include "platform/core/World.h"
 #include "platform/core/Registry.h"
 #include "platform/io/SceneManager.h"
@@ -22,10 +19,8 @@ void EndSceneManager::start() {
     Trace& t = world().trace();
     if (t.on()) t.emit("award", {{"key", award}});
     if (!award) return;
-    Store& store = world().store();
-    const int32_t keys = store.get_int("key");
     // A count at the top of the range stays there rather than wrapping to a negative one.
-    if (keys < std::numeric_limits<int32_t>::max()) store.set_int("key", keys + 1);
+    world().store().add_int("key", 1);
 }
 
 void EndSceneManager::Open_Dead_Canvas() {

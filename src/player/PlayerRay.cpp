@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "flow/AudioManager.h"
+#include "flow/GameManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
@@ -17,8 +18,12 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/Text.h"
+#include "platform/anim/Animator.h"
+#include "player/FirstPersonController.h"
 #include "player/Obj.h"
+#include "player/Projectile.h"
 #include "player/Takeable.h"
+#include "threats/KnifeTarget.h"
 #include "threats/NoiseListener.h"
 
 namespace ld {
@@ -60,6 +65,14 @@ constexpr float kStandHeight = 1.8f;
 constexpr float kThrowForce = 900.0f;
 constexpr float kReferenceFrameTime = 1.0f / 60.0f;
 constexpr double kDropAlertDelay = 4.0;
+// Shots and shoves, like the drop's throw, take their values at kReferenceFrameTime.
+constexpr float kCarrotForce = 500.0f * 100.0f * 3.0f;
+constexpr float kKnifeForce = 300.0f * 100.0f * 3.0f;
+constexpr float kPushGain = 40.0f;
+constexpr double kShotDelay = 0.2;
+constexpr double kProjectileLife = 8.0;
+constexpr double kCarrotLive = 2.0;
+constexpr double kKnifeCutTime = 3.0;
 // Room kept between a dropped item and what stands between the eyes and the hand, and a bound on
 // how far any item reaches from its centre.
 constexpr float kDropClearance = 0.02f;
@@ -182,6 +195,7 @@ LD_COMPONENT(PlayerRay, c) {
     c.field("watermelon", &PlayerRay::watermelon, "World template of the watermelon");
     c.field("wrench", &PlayerRay::wrench, "World template of the wrench");
     c.method("DeleteItem", &PlayerRay::DeleteItem);
+    c.method("GoKnifeCut", &PlayerRay::GoKnifeCut);
 }
 
 std::span<const PlayerRay::Item> PlayerRay::items() {
@@ -390,7 +404,142 @@ void PlayerRay::DeleteItem() {
     movingObjName.clear();
 }
 
-void PlayerRay::WeaponStep() {}
+void PlayerRay::WeaponStep() {
+    const GameManager* day = GameManager::Instance.get();
+    const bool ready = batTimer >= 1.0f && !(day && day->playerisDead);
+    const VirtualInput& controls = world().input().controls();
+    Trace& trace = world().trace();
+    auto used = [&](const char* weapon) {
+        if (trace.on()) trace.emit("weapon", {{"weapon", weapon}, {"carrots", carrotAmmo}});
+    };
+
+    if (movingObjName == "bat") {
+        show(baseballHitBtn, true);
+        if (controls.button_down("bhit") && ready) {
+            if (Object* hand = batHand.get())
+                if (Animator* a = hand->get_component<Animator>()) a->set_trigger("attack");
+            batTimer = 0.0f;
+            AudioManager::Play(&AudioManager::batSwing);
+            used("bat");
+        }
+    } else {
+        show(baseballHitBtn, false);
+    }
+
+    if (movingObjName == "crossbow") {
+        show(crossbowHitBtn, true);
+        if (controls.button_down("chit") && ready && carrotAmmo >= 1) {
+            --carrotAmmo;
+            if (Object* hand = crossbowHand.get())
+                if (Animator* a = hand->get_component<Animator>()) a->set_trigger("hit");
+            batTimer = -1.0f;
+            start_sequence(Shoot(), "Shoot");
+            AudioManager::Play(&AudioManager::crossbowSwing);
+            used("crossbow");
+        }
+    } else {
+        show(crossbowHitBtn, false);
+    }
+
+    if (movingObjName == "knife") {
+        show(knifeHitBtn, true);
+        if (controls.button_down("khit") && ready) {
+            start_sequence(KnifeShoot(), "KnifeShoot");
+            batTimer = -1.0f;
+            AudioManager::Play(&AudioManager::batSwing);
+            used("knife");
+        }
+    } else {
+        show(knifeHitBtn, false);
+    }
+
+    if (batTimer < 1.0f) batTimer = std::min(1.0f, batTimer + time().delta());
+}
+
+Task PlayerRay::Shoot() {
+    co_await wait(kShotDelay);
+    const Template* t = bullet.get();
+    const Object* spawn = bulletSpawnPoint.get();
+    if (!t || !spawn) {
+        log_warn_once("PlayerRay.bullet", object().path(), ": PlayerRay has no ", t ? "bulletSpawnPoint" : "bullet",
+                      "; the crossbow shoots nothing");
+        co_return;
+    }
+    Object* carrot = world().instantiate(*t, spawn->position(), spawn->rotation());
+    if (!carrot) co_return;
+    Projectile* flight = carrot->get_component<Projectile>();
+    if (!flight) flight = &carrot->add_component<Projectile>();
+    if (Rigidbody* body = carrot->get_component<Rigidbody>())
+        body->add_force(spawn->forward() * kReferenceFrameTime * kCarrotForce);
+    world().destroy(*carrot, kProjectileLife);
+    flight->trace("created");
+    start_sequence(changeTag(Ref<Object>(carrot)), "changeTag");
+}
+
+Task PlayerRay::changeTag(Ref<Object> flying) {
+    co_await wait(kCarrotLive);
+    if (Object* carrot = flying.get()) {
+        carrot->set_tag("Finish");
+        if (const Projectile* flight = carrot->get_component<Projectile>()) flight->trace("retagged");
+    }
+}
+
+Task PlayerRay::KnifeShoot() {
+    co_await wait(kShotDelay);
+    // Whatever the hand took or let go of in the meantime stays as it is: the knife flies only if
+    // it is still the one held.
+    Trace& trace = world().trace();
+    if (movingObjName != "knife") {
+        if (trace.on()) trace.emit("weapon", {{"weapon", "knife"}, {"thrown", false}, {"held", movingObjName}});
+        co_return;
+    }
+    const Template* t = knife.get();
+    const Object* hand = knifeHand.get();
+    const Object* spawn = bulletSpawnPoint.get();
+    const Object* from = hand ? hand : spawn;
+    Object* thrown = t && from ? world().instantiate(*t, from->position(), from->rotation()) : nullptr;
+    if (thrown) {
+        thrown->set_tag("bullet");
+        // It can no longer be picked up.
+        for (Obj* descriptor : thrown->get_components<Obj>()) world().destroy(*descriptor);
+        Projectile& flight = thrown->add_component<Projectile>();
+        flight.kind = "knife";
+        if (Rigidbody* body = thrown->get_component<Rigidbody>())
+            body->add_force((spawn ? spawn->forward() : from->forward()) * kReferenceFrameTime * kKnifeForce);
+        world().destroy(*thrown, kProjectileLife);
+        flight.trace("created");
+    } else {
+        log_warn_once("PlayerRay.knifeThrow", object().path(), ": PlayerRay has no knife template or knife hand",
+                      "; the knife leaves the hand without flying");
+    }
+    if (KnifeTarget* hunter = world().find_object_of_type<KnifeTarget>()) hunter->set_knife_cut(false);
+    show(knifeHand, false);
+    movingObjName.clear();
+    show(dropBtn, false);
+    invoke(&PlayerRay::GoKnifeCut, kKnifeCutTime);
+}
+
+void PlayerRay::GoKnifeCut() {
+    if (KnifeTarget* hunter = world().find_object_of_type<KnifeTarget>()) hunter->set_knife_cut(true);
+}
+
+void PlayerRay::on_controller_collider_hit(const ControllerColliderHit& hit) {
+    Rigidbody* body = hit.body;
+    if (!body || body->is_kinematic) return;
+    const Object& owner = body->object();
+    if (!owner.compare_tag("Morvek") && !owner.compare_tag("PushObj")) return;
+    // The walk the player asks for, not what is left of it once the capsule is held up; never
+    // past that walk, so holding the stick against a body shoves it along rather than flings it.
+    const FirstPersonController* motor = get_component<FirstPersonController>();
+    const Vec3 asked = motor ? Vec3(motor->move_direction().x, 0.0f, motor->move_direction().z) : Vec3(0.0f);
+    const float speed = glm::length(asked);
+    if (speed <= 0.0f) return;
+    const Vec3 along = asked / speed;
+    const Vec3 v = body->velocity();
+    const float room = speed - glm::dot(v, along);
+    const float add = std::min(speed * kReferenceFrameTime * kPushGain, room);
+    if (add > 0.0f) body->set_velocity(v + along * add);
+}
 
 void PlayerRay::SetHeight(float height) {
     CharacterController* capsule = myCharacter.get();

@@ -7,6 +7,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/io/Template.h"
+#include "platform/physics/CharacterController.h"
 #include "platform/physics/Physics.h"
 
 namespace ld {
@@ -17,7 +18,7 @@ class Text;
 // The player's hands and eyes: casts the look ray once a frame into `hit`, which every device and
 // the crosshair read, shows the action buttons that fit it, takes and drops the one held item,
 // works doors, drawers and cabinets on "take", and crouches.
-class PlayerRay : public Component {
+class PlayerRay : public Component, public ControllerHitHandler {
 public:
     RaycastHit hit;
     Ref<Object> headRayPoint;
@@ -68,6 +69,18 @@ public:
 
     // The hand weapons' frame step (bat, crossbow, knife and their shared cool-down).
     void WeaponStep();
+    // The crossbow's shot 0.2 s after the press, and the carrot's tag change 2 s after it flew.
+    Task Shoot();
+    Task changeTag(Ref<Object> bullet);
+    // The knife's throw 0.2 s after the press, if it is still in the hand.
+    Task KnifeShoot();
+    // Three seconds after a throw the hunter counts hits as the knife's no longer.
+    void GoKnifeCut();
+    int carrots() const noexcept { return carrotAmmo; }
+    float weapon_timer() const noexcept { return batTimer; }
+
+    // Walking into the hunter's fallen body or a push object shoves it.
+    void on_controller_collider_hit(const ControllerColliderHit& hit) override;
 
     // Something was within 1 m above the head at the latest roof test.
     bool roof_above() const { return static_cast<bool>(isRoof); }

@@ -25,7 +25,11 @@ const std::vector<std::string> kButtons = {
 const std::vector<std::string> kOtherSprites = {
     "crosshair",  "crosshair_big", "joystick_base", "joystick_knob", "trap_circle", "blood_screen",
     "blood_trap", "blood_decal",   "gas_mask",      "fade",          "key",         "icon",
-    "interstitial"};
+    "interstitial", "tick",        "key_badge"};
+// The menu's loadout: one tile per choice of the hunter's costume and the usual outfit.
+const std::vector<std::string> kLoadout = {
+    "batsaw",    "scythe2",    "scythe",      "katana",    "batred",    "batgreen", "batpink",  "pinkclots",
+    "greenclots", "orangeclots", "jasonmask", "clownmask", "bullmask", "foxmask", "tommymask", "usual"};
 
 Picture sprite(const std::string& name) {
     return read_png(asset_dir() + "/sprites/" + name + ".png");
@@ -97,6 +101,7 @@ TEST(Sprites, EveryNamedSpriteIsAnRgbaPictureWithSomethingOnIt) {
     std::vector<std::string> all = kOtherSprites;
     for (const std::string& b : kButtons) all.push_back("button_" + b);
     for (int i = 1; i <= 10; ++i) all.push_back("card" + std::to_string(i));
+    for (const std::string& l : kLoadout) all.push_back("loadout_" + l);
     for (const std::string& name : all) {
         SCOPED_TRACE(name);
         const Picture p = sprite(name);
@@ -176,6 +181,19 @@ TEST(Sprites, TheTenCardsShareASizeAndDiffer) {
         EXPECT_GT(cards[i].height, cards[i].width) << "cards stand upright";
         for (std::size_t j = 0; j < i; ++j)
             EXPECT_GT(difference(cards[i], cards[j]), 3.0) << i + 1 << " and " << j + 1;
+    }
+}
+
+TEST(Sprites, LoadoutTilesAreSquareAndNoTwoAlike) {
+    std::vector<Picture> tiles;
+    for (const std::string& l : kLoadout) tiles.push_back(sprite("loadout_" + l));
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        const Picture& p = tiles[i];
+        SCOPED_TRACE(kLoadout[i]);
+        EXPECT_EQ(p.width, p.height);
+        EXPECT_GT(p.alpha(p.width / 2, p.height / 20), 100) << "the tile reaches near its edge";
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_GT(difference(p, tiles[j]), 3.0) << kLoadout[j] << " has the same icon";
     }
 }
 

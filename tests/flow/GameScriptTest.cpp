@@ -5,12 +5,14 @@
 
 #include "app/ScriptRunner.h"
 #include "platform/io/SceneManager.h"
+#include "platform/io/Store.h"
 #include "support/Harness.h"
 
 namespace ld::test {
 namespace {
 
-// The game played by its script from the first scene, as scripts/play.sh does headless: the menu,
+// The game played by its script from the first scene, as scripts/play.sh does headless: the menu
+// and its rewards,
 // the game scene, the pause panel, a death a day through to an ending, day 1 again, the menu.
 TEST(GameScript, PlaysFromTheMenuThroughEveryDayAndBack) {
     Harness h;
@@ -34,6 +36,14 @@ TEST(GameScript, PlaysFromTheMenuThroughEveryDayAndBack) {
     EXPECT_EQ(pauses, (std::vector<std::string>{"open", "close", "open", "menu"}));
     for (const TraceEvent* e : h.events("death")) EXPECT_TRUE(e->flag("allowed"));
     EXPECT_EQ(h.events("death").size(), 7u);
+    std::vector<std::string> grants;
+    for (const TraceEvent* e : h.events("reward")) grants.push_back(e->str("service") + " " + e->str("grant"));
+    EXPECT_EQ(grants, (std::vector<std::string>{"daily key +1", "timed key +1"}));
+    EXPECT_EQ(h.world().store().get_int("key"), 4) << "two at the first start and the two rewards";
+    ASSERT_FALSE(h.events("loadout").empty());
+    const TraceEvent* dressed = h.events("loadout").back();
+    EXPECT_EQ(dressed->str("weapon") + " " + dressed->str("clothes") + " " + dressed->str("mask"),
+              "katana orangeclots bullmask");
 }
 
 }  // namespace

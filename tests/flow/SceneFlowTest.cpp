@@ -40,13 +40,13 @@ TEST(Menu, PlayStartsOneLoadAfterThreeSecondsOfBlinkingLoading) {
     ASSERT_TRUE(h.load_scene("Menu"));
     EXPECT_TRUE(h.issues().empty());
     h.step(2, 0.05f);
-    Text* loading = h.get<Text>("Menu/Canvas/Loading");
+    Text* loading = h.get<Text>("Menu/Canvas/Front/Loading");
     EXPECT_EQ(loading->text, "");
-    h.tap("Menu/Canvas/Front/Play");
+    h.tap("Menu/Canvas/Front/Side/Play");
     h.step(2, 0.05f);
     const double pressed = h.world().time().time();
     EXPECT_EQ(loading->text, "Loading...");
-    h.tap("Menu/Canvas/Front/Play");
+    h.tap("Menu/Canvas/Front/Side/Play");
     bool checked_full = false, checked_clear = false;
     while (h.world().time().time() + 0.05 < pressed + 2.99) {
         h.step(1, 0.05f);
@@ -78,7 +78,7 @@ TEST(Menu, ABadGameSceneIndexLeavesTheMenuUsable) {
     ASSERT_TRUE(call_operation(h.world(), "Menu", "SceneLoader.GoGame"));
     h.run_for(3.2, 0.05f);
     EXPECT_EQ(h.world().scenes().active_name(), "Menu");
-    EXPECT_EQ(h.get<Text>("Menu/Canvas/Loading")->text, "");
+    EXPECT_EQ(h.get<Text>("Menu/Canvas/Front/Loading")->text, "");
     EXPECT_FALSE(h.get<SceneLoader>("Menu")->loadScene);
     int named = 0;
     for (const TraceEvent* e : h.events("log"))

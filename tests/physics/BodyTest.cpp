@@ -240,3 +240,29 @@ TEST(Bodies, AKinematicSwitchOfARagDollHierarchy) {
 
 }  // namespace
 }  // namespace ld::test
+
+namespace ld::test {
+namespace {
+
+TEST(Bodies, ItsGripDecidesWhetherItSlidesDownASlope) {
+    // A 30 degree ramp (the fixed ramp's own grip is 0.5: the two are multiplied).
+    for (const auto& [friction, slides] : {std::pair{0.5f, true}, std::pair{2.0f, false}}) {
+        SCOPED_TRACE(friction);
+        Harness h;
+        ASSERT_TRUE(h.load_scene_text(R"({"objects": [
+          {"name": "Ramp", "static": true, "rotation": [30, 0, 0], "components": [{"type": "BoxCollider", "size": [4, 0.2, 6]}]}
+        ]})"));
+        Object& box = h.world().create_object("Box");
+        box.set_rotation(euler_degrees(30, 0, 0));
+        box.set_position(Vec3(0, 0.36f, 0));
+        box.add_component<BoxCollider>().size = Vec3(0.5f);
+        box.add_component<Rigidbody>().friction = friction;
+        h.run_for(0.5);
+        const Vec3 settled = box.position();
+        h.run_for(1.0);
+        EXPECT_EQ(glm::distance(box.position(), settled) > 0.3f, slides);
+    }
+}
+
+}  // namespace
+}  // namespace ld::test

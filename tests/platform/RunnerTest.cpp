@@ -61,12 +61,58 @@ TEST(CommandLine, HelpSaysWhatEveryOptionDoes) {
     for (const char* option :
          {"--scene", "--headless", "--frames", "--seconds", "--dt", "--seed", "--script", "--trace",
           "--print-trace", "--store", "--content", "--assets", "--log", "--screenshot", "--size",
-          "--fullscreen", "--show-frame-time", "--help"}) {
+          "--fullscreen", "--show-frame-time", "--clock", "--help"}) {
         const size_t at = usage.find("\n  " + std::string(option));
         ASSERT_NE(at, std::string::npos) << option;
         const size_t end = usage.find('\n', at + 1);
         EXPECT_GT(end - at, 28u) << option << " has no description";
     }
+}
+
+// The rewards' wall clock is set from the command line and moved by scripts; a reading that is no
+// date, or a length that is no length, is named before the run starts.
+TEST(CommandLine, TheClockIsSetByAnOptionAndMovedByAScript) {
+    AppOptions o;
+    std::string error;
+    EXPECT_FALSE(parse({"--headless", "--clock", "2024-02-30T10:00:00"}, o, error));
+    EXPECT_NE(error.find("--clock: \"2024-02-30T10:00:00\" is not a date and time"), std::string::npos) << error;
+    const struct {
+        const char* line;
+        const char* error;  // "" for a good line
+    } lines[] = {
+        {"clock set 2024-05-01T23:59:30+02:00", ""},
+        {"clock advance 30m", ""},
+        {"clock advance -1d", ""},
+        {"clock set tomorrow", "line 1: \"clock set\": \"tomorrow\" is not a date and time"},
+        {"clock advance soon", "line 1: \"clock advance\": \"soon\" is not a length"},
+        {"clock stop", "line 1: \"clock\" needs set DATE or advance LENGTH"},
+        {"clock advance", "line 1: \"clock\" needs set DATE or advance LENGTH"},
+    };
+    for (const auto& l : lines) {
+        Script script;
+        const bool ok = parse_script(l.line, "t.txt", script, error);
+        EXPECT_EQ(ok, *l.error == '\0') << l.line;
+        if (!ok) {
+            EXPECT_NE(error.find(l.error), std::string::npos) << error;
+        }
+    }
+
+    TempDir dir;
+    const std::string file = dir.path() + "/clock.txt";
+    std::ofstream(file) << "frames 1\nclock advance 1d\nframes 1\nclock set 2030-01-01T00:00:00Z\nframes 1\n";
+    ASSERT_TRUE(parse({"--headless", "--scene", "demo", "--clock", "2024-05-01T23:59:30+02:00", "--script",
+                       file.c_str(), "--store", (dir.path() + "/store").c_str(), "--trace",
+                       (dir.path() + "/trace.jsonl").c_str()},
+                      o, error))
+        << error;
+    ASSERT_EQ(run_headless(o), 0);
+    std::ifstream in(dir.path() + "/trace.jsonl");
+    std::vector<std::string> readings;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("\"type\":\"clock\"") != std::string::npos)
+            readings.push_back(line.substr(line.find("\"local\":\"") + 9, 25));
+    EXPECT_EQ(readings, (std::vector<std::string>{"2024-05-01T23:59:30+02:00", "2024-05-02T23:59:30+02:00",
+                                                  "2030-01-01T00:00:00+00:00"}));
 }
 
 TEST(CommandLine, TraceTypesToPrintMustExistAndTheKnownOnesAreNamed) {
@@ -112,7 +158,7 @@ TEST(CommandLine, AWrongSceneNameListsTheScenesAndNoSceneSaysWhichRuns) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(run_headless(o), 2);
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("no scene is called \"sandbx\"; the scenes are: sandbox, devices"),
+    EXPECT_NE(err.find("no scene is called \"sandbx\"; the scenes are: Menu, devices, EndScene, sandbox"),
               std::string::npos)
         << err;
     o.scene.clear();
@@ -121,7 +167,7 @@ TEST(CommandLine, AWrongSceneNameListsTheScenesAndNoSceneSaysWhichRuns) {
     EXPECT_EQ(run_headless(o), 0);
     testing::internal::GetCapturedStdout();
     err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("running \"sandbox\", the first of the build list"), std::string::npos) << err;
+    EXPECT_NE(err.find("running \"Menu\", the first of the build list"), std::string::npos) << err;
 }
 
 TEST(CommandLine, NumbersMustBeFiniteAndFitTheirUse) {

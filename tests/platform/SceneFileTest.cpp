@@ -126,7 +126,8 @@ TEST(Scripts, AnUnknownCommandFailsWithItsLine) {
                          Case{"wait inf\n", "line 1: \"wait\""},
                          Case{"frames 1e300\n", "line 1: \"frames\" needs a whole number"},
                          Case{"axis Vertical 1e39\n", "line 1: \"axis\" needs a name and a value"},
-                         Case{"teleport 0 nan 0\n", "line 1: \"teleport\" needs X Y Z"}}) {
+                         Case{"teleport 0 nan 0\n", "line 1: \"teleport\" needs X Y Z"},
+                         Case{"clock advance 1e300\n", "line 1: \"clock advance\": \"1e300\" is not a length"}}) {
         EXPECT_FALSE(parse_script(c.text, "bad.txt", s, error)) << c.text;
         EXPECT_NE(error.find(std::string("bad.txt: ") + c.says), std::string::npos) << error;
     }

@@ -109,7 +109,9 @@ TEST(Controls, OnADesktopEveryShownButtonShowsItsKeyFromTheFirstFrame) {
     const Button* gate = h.get<Button>("Player/Controls/Buttons/GardenDoor");
     ASSERT_TRUE(gate && gate->object().active_in_scene()) << "the garden door's own button";
     EXPECT_EQ(ui.key_label(*gate), "F");
-    EXPECT_EQ(h.get<Text>("Player/Controls/Sensitivity/Label")->text, "Look speed");
+    const Text* label = h.get<Text>("Player/Pause/Panel/Box/SensitivityLabel");
+    ASSERT_NE(label, nullptr) << "the look speed is set in the pause panel";
+    EXPECT_EQ(label->text, "Look speed");
 }
 
 }  // namespace

@@ -95,3 +95,39 @@ TEST(ObjFiles, MeshAssetsComeFromTheContentFolder) {
 
 }  // namespace
 }  // namespace ld::test
+
+namespace ld::test {
+namespace {
+
+// Summed over its faces: positive when every face looks out, with the same test the built-in
+// shapes pass.
+float volume_facing_out(const Mesh& m, int* shaded_inside) {
+    float v = 0.0f;
+    *shaded_inside = 0;
+    for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+        const Vec3 a = m.positions[m.indices[i]], b = m.positions[m.indices[i + 1]], c = m.positions[m.indices[i + 2]];
+        const Vec3 f = glm::cross(c - a, b - a);
+        v += glm::dot(a, f) / 6.0f;
+        for (int k = 0; k < 3; ++k) *shaded_inside += glm::dot(f, m.normals[m.indices[i + k]]) < 0.0f;
+    }
+    return v;
+}
+
+TEST(ObjFiles, AGeneratedMeshLoadsFacingTheWayTheBuiltInShapesDo) {
+    Harness h;
+    for (const char* name : {"primitives/sphere", "meshes/hunter_head", "meshes/carrot", "meshes/weapon_sawblade"}) {
+        SCOPED_TRACE(name);
+        const Asset<Mesh> m = h.world().assets().load<Mesh>(name);
+        ASSERT_NE(m, nullptr);
+        int inside = 0;
+        EXPECT_GT(volume_facing_out(*m, &inside), 0.0f);
+        EXPECT_EQ(inside, 0);
+    }
+    // The head is as the recipe says: its crown 0.31 m up, its face forward (+Z) of its back.
+    const Asset<Mesh> head = h.world().assets().load<Mesh>("meshes/hunter_head");
+    EXPECT_NEAR(head->bounds_max.y, 0.31f, 0.005f);
+    EXPECT_GT(head->bounds_max.z, -head->bounds_min.z) << "the nose is at the front";
+}
+
+}  // namespace
+}  // namespace ld::test

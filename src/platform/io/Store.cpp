@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -156,34 +157,73 @@ int32_t Store::get_int(std::string_view key) const {
 
 bool Store::has_key(std::string_view key) const { return values_.find(key) != values_.end(); }
 
+Store::~Store() {
+    // A transaction cannot outlive its store; whatever is still pending is written now.
+    if (open_ > 0) {
+        open_ = 1;
+        end_transaction();
+    }
+}
+
 void Store::set_int(std::string_view key, int32_t value) {
     auto it = values_.find(key);
     if (it != values_.end() && it->second == value) return;
     values_[std::string(key)] = value;
-    write();
-    trace_change(key, &value);
+    changed(key, false);
+}
+
+int32_t Store::add_int(std::string_view key, int32_t delta) {
+    const int64_t sum = static_cast<int64_t>(get_int(key)) + delta;
+    const auto v = static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
+                                                            std::numeric_limits<int32_t>::max()));
+    set_int(key, v);
+    return v;
 }
 
 void Store::delete_key(std::string_view key) {
     auto it = values_.find(key);
     if (it == values_.end()) return;
     values_.erase(it);
-    write();
-    trace_change(key, nullptr);
+    changed(key, true);
 }
 
 void Store::delete_all() {
     values_.clear();
-    write();
-    trace_change("*", nullptr);
+    changed("*", true);
 }
 
-void Store::trace_change(std::string_view key, const int32_t* value) const {
+void Store::changed(std::string_view key, bool deleted) {
+    if (open_ > 0) {
+        if (std::find(pending_.begin(), pending_.end(), key) == pending_.end()) pending_.emplace_back(key);
+        return;
+    }
+    write();
+    const int32_t v = get_int(key);
+    trace_change(key, deleted ? nullptr : &v, 0);
+}
+
+void Store::end_transaction() {
+    if (--open_ > 0) return;
+    std::vector<std::string> keys = std::move(pending_);
+    pending_.clear();
+    if (keys.empty()) return;
+    write();
+    for (const std::string& k : keys) {
+        const int32_t v = get_int(k);
+        trace_change(k, has_key(k) ? &v : nullptr, keys.size());
+    }
+}
+
+void Store::trace_change(std::string_view key, const int32_t* value, size_t batch) const {
     if (!trace_ || !trace_->on()) return;
+    std::vector<TraceField> f{{"key", key}};
     if (value)
-        trace_->emit("store", {{"key", key}, {"value", static_cast<int>(*value)}, {"ok", last_write_ok_}});
+        f.push_back({"value", static_cast<int>(*value)});
     else
-        trace_->emit("store", {{"key", key}, {"deleted", true}, {"ok", last_write_ok_}});
+        f.push_back({"deleted", true});
+    f.push_back({"ok", last_write_ok_});
+    if (batch > 0) f.push_back({"batch", static_cast<int>(batch)});
+    trace_->emit("store", std::move(f));
 }
 
 void Store::write() {

@@ -163,6 +163,11 @@ LD_COMPONENT(Rigidbody, c) {
     c.field("collisionDetection", &Rigidbody::collision_detection,
             "Discrete, or Continuous for fast small bodies that must not pass through walls");
     c.field("freezeRotation", &Rigidbody::freeze_rotation, "Never turns by itself");
+    c.field("friction", &Rigidbody::friction, "Grip on surfaces (times theirs, 0.5 for fixed ones)");
+    c.field("rollingFriction", &Rigidbody::rolling_friction, "How hard a round shape rolls (0: freely)");
+    c.field("sleepVelocity", &Rigidbody::sleep_velocity, "Slower than this (m/s) for 2 s, it rests");
+    c.field("sleepAngularVelocity", &Rigidbody::sleep_angular_velocity,
+            "Turning slower than this (rad/s) for 2 s, it rests");
 }
 
 }  // namespace ld

@@ -29,6 +29,14 @@ public:
     bool is_kinematic = false;
     CollisionDetection collision_detection = CollisionDetection::Discrete;
     bool freeze_rotation = false;
+    // Grip against what it lies on (multiplied by the other surface's, 0.5 for the house's fixed
+    // colliders), and the resistance of a round shape to rolling.
+    float friction = 0.5f;
+    float rolling_friction = 0.0f;
+    // Slower than this, moving and turning, for two seconds, the body rests until something moves
+    // it (Bullet's defaults; a rag-doll settles sooner with higher ones).
+    float sleep_velocity = 0.8f;          // metres per second
+    float sleep_angular_velocity = 1.0f;  // radians per second
 
     // Field changes apply at the next physics step; these apply them at once.
     void set_kinematic(bool kinematic);

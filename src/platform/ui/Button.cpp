@@ -42,8 +42,11 @@ Color Button::tint() const {
 }
 
 void Button::set_interactable(bool on) {
+    const bool changed = interactable != on;
     interactable = on;
     if (!on) release_all();
+    if (changed && world().trace().on())
+        world().trace().emit("button", {{"widget", object().path()}, {"event", "interactable"}, {"value", on}});
 }
 
 void Button::begin_press(const std::string& source, const char* via) {

@@ -39,6 +39,7 @@ public:
     Color disabled_tint{1.0f, 1.0f, 1.0f, 0.45f};
 
     bool pressed() const noexcept { return !holders_.empty(); }
+    // A change is traced as "button" {widget, event: interactable, value}.
     void set_interactable(bool on);
     void SetInteractable(bool on) { set_interactable(on); }
     // The desktop key that presses it, shown as its label; "" for none.

@@ -17,5 +17,6 @@ LD_FUZZ_TARGET(script) {
             std::abort();
         if (c.op == ld::ScriptCommand::Op::Frames && !(c.number >= 0 && c.number <= ld::kMaxScriptFrames))
             std::abort();
+        if (c.op == ld::ScriptCommand::Op::Clock && !(std::fabs(c.number) <= ld::kMaxClockStep)) std::abort();
     }
 }

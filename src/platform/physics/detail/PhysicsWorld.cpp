@@ -75,10 +75,12 @@ PhysicsWorld::PhysicsWorld(World& world, Physics& service) : world_(world), serv
     filter_ = std::make_unique<Filter>();
     filter_->world = this;
     dynamics_->getPairCache()->setOverlapFilterCallback(filter_.get());
+    joints_ = std::make_unique<Joints>(*this, *dynamics_);
     set_gravity(service.gravity());
 }
 
 PhysicsWorld::~PhysicsWorld() {
+    joints_.reset();
     for (auto& c : colliders_) {
         if (c->object) dynamics_->removeCollisionObject(c->object.get());
         c->collider->entry_ = nullptr;
@@ -136,6 +138,7 @@ void PhysicsWorld::add_body(Rigidbody& rb) {
 void PhysicsWorld::remove_body(Rigidbody& rb) {
     BodyEntry* b = rb.entry_;
     if (!b) return;
+    if (b->body && joints_) joints_->body_removed(b->body.get());
     remove_from_world(*b);
     for (auto& c : colliders_) {
         if (c->body != b) continue;
@@ -394,6 +397,17 @@ void PhysicsWorld::sync_fields(BodyEntry& b) {
         body.setAngularFactor(b.freeze_rotation ? 0.0f : 1.0f);
         if (b.freeze_rotation) body.setAngularVelocity(btVector3(0, 0, 0));
     }
+    if (rb.friction != b.friction || rb.rolling_friction != b.rolling_friction) {
+        b.friction = rb.friction;
+        b.rolling_friction = rb.rolling_friction;
+        body.setFriction(std::max(b.friction, 0.0f));
+        body.setRollingFriction(std::max(b.rolling_friction, 0.0f));
+    }
+    if (rb.sleep_velocity != b.sleep_velocity || rb.sleep_angular_velocity != b.sleep_angular_velocity) {
+        b.sleep_velocity = rb.sleep_velocity;
+        b.sleep_angular_velocity = rb.sleep_angular_velocity;
+        body.setSleepingThresholds(std::max(b.sleep_velocity, 0.0f), std::max(b.sleep_angular_velocity, 0.0f));
+    }
     if (rb.collision_detection != b.detection) {
         b.detection = rb.collision_detection;
         const bool ccd = b.detection == CollisionDetection::Continuous;
@@ -415,6 +429,7 @@ void PhysicsWorld::rebuild_body(BodyEntry& b) {
         ang = to_bt(rb.angular_velocity_);
     }
     remove_from_world(b);
+    ++b.builds;
     b.dirty = false;
     b.depth = depth_of(o);
     write_order_stale_ = true;
@@ -502,6 +517,13 @@ void PhysicsWorld::rebuild_body(BodyEntry& b) {
                                 : body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
     b.freeze_rotation = rb.freeze_rotation;
     body.setAngularFactor(b.freeze_rotation ? 0.0f : 1.0f);
+    b.friction = rb.friction;
+    b.rolling_friction = rb.rolling_friction;
+    body.setFriction(std::max(b.friction, 0.0f));
+    body.setRollingFriction(std::max(b.rolling_friction, 0.0f));
+    b.sleep_velocity = rb.sleep_velocity;
+    b.sleep_angular_velocity = rb.sleep_angular_velocity;
+    body.setSleepingThresholds(std::max(b.sleep_velocity, 0.0f), std::max(b.sleep_angular_velocity, 0.0f));
     b.detection = rb.collision_detection;
     const bool ccd = b.detection == CollisionDetection::Continuous;
     body.setCcdSweptSphereRadius(ccd ? 0.4f * b.min_extent : 0.0f);
@@ -633,6 +655,7 @@ void PhysicsWorld::write_back() {
 
 void PhysicsWorld::step(float dt) {
     flush(true);
+    joints_->before_step();
     std::vector<std::pair<BodyEntry*, btVector3>> swept;
     for (auto& b : bodies_) {
         apply_pending(*b, dt);

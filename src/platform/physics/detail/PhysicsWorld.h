@@ -16,6 +16,7 @@
 #include "platform/physics/Contacts.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/detail/Joints.h"
 
 namespace ld {
 class World;
@@ -110,11 +111,14 @@ struct BodyEntry {
     uint64_t seen_version = 0;
     Object* seen_parent = nullptr;
     int depth = 0;
+    uint32_t builds = 0;  // each rebuild may move its centre of mass: joints build their links anew
 
     // Field values last applied.
     bool kinematic = false;
     float mass = 1.0f, drag = 0.0f, angular_drag = 0.0f;
     bool use_gravity = true, freeze_rotation = false;
+    float friction = 0.5f, rolling_friction = 0.0f;
+    float sleep_velocity = 0.8f, sleep_angular_velocity = 1.0f;
     CollisionDetection detection = CollisionDetection::Discrete;
     Vec3 inertia_unit{1.0f};  // local inertia per kilogram
     float min_extent = 1.0f;
@@ -172,8 +176,11 @@ public:
     void place_controller(ColliderEntry& self, Vec3 center);
     Vec3 controller_center(const ColliderEntry& self) const;
 
-    // Body access for Rigidbody.
+    // Body access for Rigidbody and the joints.
     btRigidBody* bullet_body(const Rigidbody& rb) const;
+    BodyEntry* body_entry(const Rigidbody& rb) const noexcept { return rb.entry_; }
+    // None while the world is being taken down.
+    Joints* joints() noexcept { return joints_.get(); }
 
     // What a Bullet object and a child or triangle index stand for.
     ColliderEntry* collider_of(const btCollisionObject* o, int child_index) const;
@@ -212,6 +219,7 @@ private:
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
     std::unique_ptr<Filter> filter_;
+    std::unique_ptr<Joints> joints_;
 
     uint32_t next_id_ = 1;
     std::vector<std::unique_ptr<ColliderEntry>> colliders_;  // in id order
