@@ -6,16 +6,17 @@
 namespace ld {
 
 namespace {
-constexpr std::array<std::string_view, 76> kTypes = {
+constexpr std::array<std::string_view, 80> kTypes = {
     "active", "ad", "agent_path", "agent_warp", "anim", "app", "award", "banner", "batBox", "body",
     "button", "cabinet", "call", "camera", "claim", "clock", "contact", "controller_hit", "costume",
     "crouch", "death", "deleteItem", "device", "door", "doorOpener", "drawer", "drop", "dropAlert",
-    "enabled", "ending", "fade", "hunter", "hunterCapture", "hunterDestination", "hunterDown",
-    "hunterHit", "hunterNoise", "hunterSight", "hunterSpeed", "hunterStep", "hunterTaunt",
-    "hunterTrap", "hunterWakeUp", "info", "jump", "land", "loadout", "log", "nav_bake", "noise",
-    "panel", "pause", "pointer_lock", "projectile", "prompt", "quality", "reset", "resolution",
-    "restart", "reward", "scene", "sceneLoad", "script", "slider", "sound", "spawn", "store",
-    "take", "tap", "text", "timeScale", "touch", "trigger", "weapon", "window", "zoom",
+    "enabled", "ending", "fade", "gas", "gasMask", "hide", "hunter", "hunterCapture",
+    "hunterDestination", "hunterDown", "hunterHit", "hunterNoise", "hunterSight", "hunterSpeed",
+    "hunterStep", "hunterTaunt", "hunterTrap", "hunterWakeUp", "info", "jump", "land", "loadout",
+    "log", "nav_bake", "noise", "panel", "pause", "pointer_lock", "projectile", "prompt", "quality",
+    "reset", "resolution", "restart", "reward", "scene", "sceneLoad", "script", "slider", "sound",
+    "spawn", "store", "take", "tap", "text", "timeScale", "touch", "trap", "trigger", "weapon",
+    "window", "zoom",
 };
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "player/FirstPersonController.h"
 #include "player/PlayerRay.h"
 #include "threats/ExposureReset.h"
+#include "threats/HideReset.h"
 #include "threats/HunterReset.h"
 #include "threats/TrapReset.h"
 
@@ -196,8 +197,9 @@ void GameManager::WorldReset(bool ending) {
     if (HunterReset* hunter = world().find_object_of_type<HunterReset>()) hunter->Init();
     // 10.
     if (!ending) playerisDead = false;
-    // 11.
+    // 11. The hiding places let the player out too: no new day seen from inside a locker.
     if (PlayerRay* r = playerRay.get()) r->hide = false;
+    for (HideReset* h : world().find_objects_of_type<HideReset>()) h->ResetHiding();
     // 12. Then the advert; the restart does not wait for it.
     for (const Ref<Component>& r : allTraps)
         if (auto* trap = dynamic_cast<TrapReset*>(r.get())) trap->Restart_Trap();

@@ -240,13 +240,14 @@ void PlayerRay::update() {
     // 3. Target buttons.
     if (const Object* target = hit.object.get()) {
         show(cardoorBtn, carries(*target, "CarMechanic"));
-        show(hideBtn, carries(*target, "Hide"));
+        // Hidden, the view is frozen: whatever comes in front of it, the way out stays open.
+        show(hideBtn, hide || carries(*target, "Hide"));
         show(plankBtn, carries(*target, "Planks"));
         show(trapBtn, carries(*target, "Trap"));
         show(takeBtn, target->get_component<Obj>() || target->get_component<Takeable>());
     } else {
-        for (const Ref<Object>* b : {&cardoorBtn, &takeBtn, &hideBtn, &plankBtn, &trapBtn})
-            show(*b, false);
+        for (const Ref<Object>* b : {&cardoorBtn, &takeBtn, &plankBtn, &trapBtn}) show(*b, false);
+        show(hideBtn, hide);
     }
 
     const VirtualInput& controls = world().input().controls();
@@ -264,7 +265,8 @@ void PlayerRay::update() {
 
     // 8. Roof test, from the top of the head as it is now: the head point is placed for the
     // authored height, and a crouch lowers the head by the whole difference. Crouched, it looks as
-    // far up as standing needs, so the player never stands up into what is overhead.
+    // far up as standing needs, so the player never stands up into what is overhead. Only
+    // something solid is a roof; a trigger (the gas, a trap) never is.
     if (const Object* head = headRayPoint.get()) {
         const CharacterController* capsule = myCharacter.get();
         const float lowered = capsule ? (authoredHeight - capsule->height) * 0.5f : 0.0f;
@@ -272,7 +274,7 @@ void PlayerRay::update() {
             capsule ? std::max(kRoofReach, kStandHeight - capsule->height + capsule->skin_width)
                     : kRoofReach;
         isRoof = physics.raycast(head->position() - head->up() * lowered, head->up(), reach,
-                                 layers::default_raycast());
+                                 layers::default_raycast(), QueryTriggers::Ignore);
     } else {
         isRoof = RaycastHit{};
     }

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "app/ScriptRunner.h"
 #include "devices/CableManager.h"
 #include "devices/OpenMainKey.h"
@@ -21,12 +18,8 @@ TEST(DevicesScene, TheScriptWorksEveryDeviceAndClearsTheFiveObstaclesOfTheEscape
     Harness h;
     ASSERT_TRUE(h.load_scene("devices"));
     for (const LoadIssue& issue : h.issues()) ADD_FAILURE() << issue.to_string();
-    std::ifstream file(std::string(LD_DEFAULT_CONTENT_DIR) + "/scripts/devices.txt");
-    std::stringstream text;
-    text << file.rdbuf();
-    Script script;
-    std::string error;
-    ASSERT_TRUE(parse_script(text.str(), "devices.txt", script, error)) << error;
+    Script script = content_script("devices.txt");
+    ASSERT_FALSE(script.commands.empty());
     ScriptRunner(h.world(), script, Harness::kDefaultDt).run(20000);
 
     for (const TraceEvent* e : h.events("log")) ADD_FAILURE() << e->str("message");

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ScriptRunner.h"
-#include "flow/Game.h"
+#include "support/Game.h"
 #include "flow/GameManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/render/Camera.h"

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "app/ScriptRunner.h"
 #include "platform/io/SceneManager.h"
 #include "platform/io/Store.h"
@@ -17,12 +14,8 @@ namespace {
 TEST(GameScript, PlaysFromTheMenuThroughEveryDayAndBack) {
     Harness h;
     ASSERT_TRUE(h.load_scene(h.world().scenes().build_list().at(0).name));
-    std::ifstream file(std::string(LD_DEFAULT_CONTENT_DIR) + "/scripts/game.txt");
-    std::stringstream text;
-    text << file.rdbuf();
-    Script script;
-    std::string error;
-    ASSERT_TRUE(parse_script(text.str(), "game.txt", script, error)) << error;
+    Script script = content_script("game.txt");
+    ASSERT_FALSE(script.commands.empty());
     ScriptRunner(h.world(), script, Harness::kDefaultDt).run(20000);
 
     for (const TraceEvent* e : h.events("log")) ADD_FAILURE() << e->str("message");

@@ -11,7 +11,7 @@
 #include "devices/PlankManager.h"
 #include "devices/ValveManager.h"
 #include "flow/EndGameManager.h"
-#include "flow/Game.h"
+#include "support/Game.h"
 #include "flow/GameManager.h"
 #include "flow/SceneLoader.h"
 #include "platform/anim/Animator.h"

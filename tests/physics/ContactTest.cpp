@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,42 @@ constexpr const char* kSwing = R"({"objects": [
         {"name": "Bat", "tag": "bat", "position": [0.3, 0, 0], "components": [
            {"type": "BoxCollider", "size": [0.6, 0.08, 0.08], "enabled": false}]}]}]}
 ]})";
+
+// Put somewhere else in one go (a teleport, the day's return to the spawn point), the capsule
+// leaves the triggers it stood in at once, also those that move with a body and also when it is
+// taken straight out along the way it was pushed in.
+TEST(Triggers, ACapsulePutElsewhereLeavesEveryTriggerAtOnce) {
+    struct Case {
+        const char* name;
+        Vec3 to;
+    };
+    for (const Case& c : {Case{"sideways", {-8, 0.95f, 0}}, Case{"back", {2, 0.95f, -12}}, Case{"far off", {30, 0.95f, 30}}}) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        ASSERT_TRUE(h.load_scene_text(R"({"objects": [
+          {"name": "Floor", "static": true, "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [80, 1, 80]}]},
+          {"name": "Wall", "static": true, "position": [-1.5, 1.5, 0], "components": [{"type": "BoxCollider", "size": [0.2, 3, 3]}]},
+          {"name": "Gas", "components": [{"type": "Rigidbody", "isKinematic": true, "useGravity": false}], "children": [
+            {"name": "Near", "position": [2, 1.5, 0], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [3.3, 3, 8.8]}]}]},
+          {"name": "Trap", "position": [2.5, 0.15, 0], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [0.5, 0.3, 0.5]}]},
+          {"name": "Player", "tag": "Player", "position": [2.5, 0.95, 0], "components": [
+             {"type": "CharacterController", "height": 1.8, "radius": 0.3}]}
+        ]})"));
+        auto& player = h.find("Player")->add_component<Listener>();
+        auto ins_and_outs = [&] {
+            std::vector<std::string> out;
+            for (const std::string& e : player.log)
+                if (e.rfind("stay:", 0) != 0) out.push_back(e);
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        h.run_for(1.0);
+        ASSERT_EQ(ins_and_outs(), (std::vector<std::string>{"enter:Near", "enter:Trap"}));
+        h.find("Player")->set_position(c.to);
+        h.step(2, Time::kFixedStep);
+        EXPECT_EQ(ins_and_outs(), (std::vector<std::string>{"enter:Near", "enter:Trap", "exit:Near", "exit:Trap"}));
+    }
+}
 
 TEST(Contacts, ASwungHitBoxTouchesTheKinematicHunterOnlyWhileItIsOn) {
     Harness h;

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -44,12 +42,8 @@ TEST(Sandbox, EveryItemComesToRestWhereItWasPut) {
 TEST(Sandbox, TheScriptTakesTheHammerOpensTheHallDoorAndDropsItInTheCorridor) {
     Harness h;
     ASSERT_TRUE(h.load_scene("sandbox"));
-    std::ifstream in(std::string(LD_DEFAULT_CONTENT_DIR) + "/scripts/sandbox.txt");
-    std::stringstream text;
-    text << in.rdbuf();
-    Script script;
-    std::string error;
-    ASSERT_TRUE(parse_script(text.str(), "sandbox.txt", script, error)) << error;
+    Script script = content_script("sandbox.txt");
+    ASSERT_FALSE(script.commands.empty());
     ScriptRunner runner(h.world(), std::move(script), 1.0 / 60);
     runner.run(60 * 60);
     ASSERT_TRUE(runner.finished());

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +81,19 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ec;
     if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+}
+
+Script content_script(const std::string& file) {
+    std::ifstream in(std::string(LD_DEFAULT_CONTENT_DIR) + "/scripts/" + file);
+    std::stringstream text;
+    text << in.rdbuf();
+    Script script;
+    std::string error;
+    if (!in || !parse_script(text.str(), file, script, error)) {
+        ADD_FAILURE() << file << ": " << (in ? error : "cannot be read");
+        return Script{};
+    }
+    return script;
 }
 
 }  // namespace ld::test

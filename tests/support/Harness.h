@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/ScriptRunner.h"
 #include "platform/core/World.h"
 #include "platform/io/SceneBuilder.h"
 #include "platform/io/Template.h"
@@ -68,6 +69,10 @@ private:
     std::unique_ptr<World> world_;
     std::vector<std::string> taps_;
 };
+
+// A script of content/scripts/ ("game.txt"), parsed; a script that cannot be read or parsed fails
+// the test and comes back empty.
+Script content_script(const std::string& file);
 
 // A fresh folder under the system's temporary folder, removed with the object.
 class TempDir {

@@ -163,6 +163,10 @@ CollisionFlags CharacterController::move(Vec3 motion) {
                       ": CharacterController.move given a motion that is not a number; ignored");
         return flags_;
     }
+    if (held) {
+        // A small probe down keeps the ground under it known while it stands still.
+        motion = Vec3(0.0f, std::min(motion.y, -skin_width), 0.0f);
+    }
     Physics& physics = world().service<Physics>();
     PhysicsWorld& pw = physics.impl();
     // Its own size may have changed (crouching) since the last step.

@@ -56,6 +56,10 @@ public:
     float step_offset = 0.3f;
     float slope_limit = 45.0f;  // degrees
     float skin_width = 0.08f;
+    // Held by the leg (a trap's jaws): moves keep only their downward part, so the capsule settles
+    // on the floor but cannot walk or jump. Unlike a disabled one it stays solid, in sight of casts
+    // and inside the triggers it stands in.
+    bool held = false;
 
     // Moves by `motion` (world metres) and says where it touched something.
     CollisionFlags move(Vec3 motion);

@@ -16,6 +16,15 @@ constexpr float kTeleportDistance = 1.0f;
 // A fixed collider that has not moved for this many steps settles again.
 constexpr int kSettleSteps = 50;
 
+// The two objects' bounds, grown by the contact margin, overlap now.
+bool bounds_overlap(const btCollisionObject& a, const btCollisionObject& b) {
+    btVector3 a0, a1, b0, b1;
+    a.getCollisionShape()->getAabb(a.getWorldTransform(), a0, a1);
+    b.getCollisionShape()->getAabb(b.getWorldTransform(), b0, b1);
+    const btVector3 slack(kContactOffset, kContactOffset, kContactOffset);
+    return TestAabbAgainstAabb2(a0 - slack, a1 + slack, b0, b1);
+}
+
 uint64_t pair_key(uint32_t a, uint32_t b) {
     return (uint64_t(a) << 32) | b;
 }
@@ -684,6 +693,11 @@ void PhysicsWorld::collect_pairs(std::map<uint64_t, PairState>& out) const {
     for (int i = 0; i < n; ++i) {
         const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
         const int points = m->getNumContacts();
+        // Bullet keeps a point of a pair taken apart in one go along its contact normal (a
+        // teleport out of a trigger) until its broadphase lets go of the pair, some steps later:
+        // a trigger no longer overlapped is left. (Solid contacts keep theirs: a fast body held at
+        // the surface it hit may sit just outside it.)
+        int apart = -1;
         for (int j = 0; j < points; ++j) {
             const btManifoldPoint& pt = m->getContactPoint(j);
             if (pt.getDistance() > kContactOffset) continue;
@@ -692,6 +706,8 @@ void PhysicsWorld::collect_pairs(std::map<uint64_t, PairState>& out) const {
             if (!c0 || !c1 || c0 == c1) continue;
             const bool trigger = c0->built_trigger || c1->built_trigger;
             if (!trigger && !(c0->body && !c0->built_trigger) && !(c1->body && !c1->built_trigger)) continue;
+            if (trigger && apart < 0) apart = bounds_overlap(*m->getBody0(), *m->getBody1()) ? 0 : 1;
+            if (trigger && apart == 1) continue;
             const bool swapped = c0->id > c1->id;
             ColliderEntry* a = swapped ? c1 : c0;
             ColliderEntry* b = swapped ? c0 : c1;

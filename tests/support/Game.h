@@ -1,7 +1,7 @@
 #pragma once
-// The game scene (the devices floor) driven headless for the day cycle and the scene flow: step
-// game time, die by the script's own call, close the interstitial as a player would, and read
-// when things were shown from the trace.
+// A scene with the day cycle (the game scene, the devices floor, unless told otherwise) driven
+// headless: step game time, die by the script's own call, close the interstitial as a player
+// would, and read when things were shown from the trace.
 #include <gtest/gtest.h>
 
 #include <functional>
