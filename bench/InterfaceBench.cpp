@@ -1,5 +1,6 @@
 // Frame cost of the interface for the phone layout (the ui_test scene: stick, look pad, six action
-// buttons, slider, texts) with two fingers down: layout twice, hit-testing, text and image drawing.
+// buttons, slider, texts) with two fingers down: the moving stick laid out and drawn again,
+// hit-testing; and the same frame with no finger, which lays out and draws nothing.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -43,6 +44,22 @@ void BM_InterfaceFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_InterfaceFrame)->Args({800, 500})->Args({2400, 1080})->Unit(benchmark::kMicrosecond);
+
+// A frame in which nothing on the interface changes: nothing is laid out or drawn again.
+void BM_InterfaceFrameUnchanged(benchmark::State& state) {
+    ld::World world;
+    world.service<ld::Screen>().set_size(800, 500);
+    if (!world.scenes().load_now("ui_test")) {
+        state.SkipWithError("the ui_test scene does not load");
+        return;
+    }
+    for (int i = 0; i < 3; ++i) world.step(1.0 / 60.0);
+    for (auto _ : state) {
+        ld::begin_platform_input_frame(world);
+        world.step(1.0 / 60.0);
+    }
+}
+BENCHMARK(BM_InterfaceFrameUnchanged)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -56,6 +56,23 @@ void BM_HouseRaycast(benchmark::State& state) {
 }
 BENCHMARK(BM_HouseRaycast)->Unit(benchmark::kMicrosecond);
 
+// The movement controller's ground probe: a ball the capsule's size cast down from its centre,
+// made for the player (its own capsule never tested) and, for comparison, for nobody.
+void BM_GroundProbeFromInsideTheCapsule(benchmark::State& state) {
+    HouseWorld house;
+    World& w = *house.world;
+    Physics& physics = w.service<Physics>();
+    for (int i = 0; i < 50; ++i) w.step(0.02);
+    Object* player = w.find("Player");
+    auto* cc = player->get_component<CharacterController>();
+    const Object* self = state.range(0) ? player : nullptr;
+    state.SetLabel(self ? "asked by the player" : "asked by nobody");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(physics.sphere_cast(player->position(), cc->radius, -kUp, cc->height / 2.0f,
+                                                     LayerMask::everything(), QueryTriggers::Ignore, self));
+}
+BENCHMARK(BM_GroundProbeFromInsideTheCapsule)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace ld::bench
 

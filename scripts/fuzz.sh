@@ -13,7 +13,7 @@ shift || true
 targets=("$@")
 ((${#targets[@]})) || targets=(scene anim script store wav ogg obj)
 
-LD_DEPS_FUZZ=1 scripts/deps.sh
+LD_WITH_FUZZER=1 scripts/deps.sh
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
 

@@ -4,7 +4,7 @@
 # (LD_FUZZ_SECONDS, default 20) so that a new crash in a loader fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-LD_DEPS_FUZZ=1 scripts/deps.sh
+LD_WITH_FUZZER=1 scripts/deps.sh
 jobs=$(nproc)
 export ALSOFT_DRIVERS=null SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 # The render tests skip without a GL context elsewhere; here they must really draw.

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -34,6 +35,7 @@ void set_icon(SDL_Window* window, World& world) {
         log_warn("window: the icon cannot be read: ", error);
         return;
     }
+    icon->ready();
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon->pixels.data()),
                                                         icon->width, icon->height, 32,
                                                         icon->width * 4, SDL_PIXELFORMAT_RGBA32);
@@ -121,6 +123,9 @@ int leaves_app(const SDL_Event& e) {
     }
 }
 
+// Taken as the program's statics start: the cold start is measured from about its launch.
+const std::chrono::steady_clock::time_point g_process_start = std::chrono::steady_clock::now();
+
 }  // namespace
 
 int run_window(const AppOptions& o) {
@@ -180,6 +185,7 @@ int run_window(const AppOptions& o) {
     const double display_frame = 1.0 / std::max(window->refresh_rate(), 1);
     bool sleep_pacing = !window->vsync();
     int fast_frames = 0;
+    bool started = false;  // the first frame was shown
     Uint64 last = SDL_GetPerformanceCounter();
     bool running = true;
     WindowActivity activity(*world);
@@ -214,6 +220,15 @@ int run_window(const AppOptions& o) {
         if (shot && (total < 0 || frame + 1 >= total)) break;
         if (!shot && !activity.seen()) continue;
         window->swap();
+        if (!started) {
+            started = true;
+            Trace& trace = world->trace();
+            if (trace.on())
+                trace.emit("startup",
+                           {{"firstFrame", std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                                                         g_process_start)
+                                               .count()}});
+        }
         if (shot) continue;
         // A swap that returns at once means nothing waits for the display: pace by sleeping.
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;

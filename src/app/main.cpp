@@ -1,11 +1,21 @@
 #include <cstdio>
 #include <string>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "app/AppOptions.h"
 #include "app/HeadlessApp.h"
 #include "app/WindowApp.h"
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // Images and sounds are decoded on worker threads into buffers of hundreds of kilobytes that
+    // go once uploaded: from the system directly, they go back to it when freed instead of
+    // staying in a thread's heap.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     ld::AppOptions options;
     std::string error;
     if (!ld::parse_app_options(argc, argv, options, error)) {

@@ -23,7 +23,8 @@ void DoorControll::update() {
     const Object* eye = eyePoint.get();
     if (!eye) return;
     myRay = world().service<Physics>().raycast(eye->position(), eye->forward(), kReach,
-                                               LayerMask::everything());
+                                               LayerMask::everything(), QueryTriggers::Collide,
+                                               &object());
     const Object* target = myRay.object.get();
     Door* door = target ? target->get_component<Door>() : nullptr;
     // A door open to its second side does not count as open here, so the opener swings it shut.

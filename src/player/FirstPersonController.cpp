@@ -99,7 +99,7 @@ void FirstPersonController::fixed_update() {
     // Along the ground under the capsule, so slopes and stairs do not slow the walk.
     const RaycastHit ground = world().service<Physics>().sphere_cast(
         object().position(), cc->radius, -kUp, cc->height / 2.0f, LayerMask::everything(),
-        QueryTriggers::Ignore);
+        QueryTriggers::Ignore, &object());
     desiredMove =
         normalized_or_zero(project_on_plane(desiredMove, ground ? ground.normal : Vec3(0.0f)));
 

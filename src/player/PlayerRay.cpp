@@ -233,7 +233,8 @@ void PlayerRay::update() {
     // 2. Look ray.
     Physics& physics = world().service<Physics>();
     if (const Object* eye = cam.get())
-        hit = physics.raycast(eye->position(), eye->forward(), kLookReach, myLayer);
+        hit = physics.raycast(eye->position(), eye->forward(), kLookReach, myLayer,
+                              QueryTriggers::Collide, &object());
     else
         hit = RaycastHit{};
 
@@ -274,7 +275,7 @@ void PlayerRay::update() {
             capsule ? std::max(kRoofReach, kStandHeight - capsule->height + capsule->skin_width)
                     : kRoofReach;
         isRoof = physics.raycast(head->position() - head->up() * lowered, head->up(), reach,
-                                 layers::default_raycast(), QueryTriggers::Ignore);
+                                 layers::default_raycast(), QueryTriggers::Ignore, &object());
     } else {
         isRoof = RaycastHit{};
     }
@@ -340,7 +341,7 @@ void PlayerRay::DropItem(bool playerControlled) {
             const RaycastHit blocked =
                 length > 1e-4f ? world().service<Physics>().raycast(
                                      eye->position(), dir, length + kLongestItem,
-                                     layers::default_raycast(), QueryTriggers::Ignore)
+                                     layers::default_raycast(), QueryTriggers::Ignore, &object())
                                : RaycastHit{};
             thrown = world().instantiate(*world_template, at, from->rotation());
             if (thrown && blocked) {

@@ -195,7 +195,7 @@ void Morvek::update() {
     playerDist = p ? glm::distance(object().position(), p->position()) : 0.0f;
     if (const Object* eye = eyePoint.get(); eye && p)
         myHit = world().service<Physics>().linecast(eye->position(), p->position(), layers::default_raycast(),
-                                                    QueryTriggers::Ignore);
+                                                    QueryTriggers::Ignore, &object());
     else
         myHit = RaycastHit{};
     // 5. Animation.
@@ -367,7 +367,8 @@ void Morvek::lay_trap(const char* cause) {
     // On the floor under the hunter, never inside its own capsule.
     const Vec3 from = object().position() + kUp * kTrapCastHeight;
     const RaycastHit floor = world().service<Physics>().raycast(from, -kUp, kTrapCastHeight + 2.0f,
-                                                                 layers::default_raycast(), QueryTriggers::Ignore);
+                                                                 layers::default_raycast(), QueryTriggers::Ignore,
+                                                                 &object());
     const Vec3 at = floor ? floor.point : object().position();
     // Nor on another trap, or two would catch together: the scene's traps and those laid today.
     std::vector<const Object*> traps;

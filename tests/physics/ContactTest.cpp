@@ -74,6 +74,42 @@ TEST(Triggers, ACapsuleWalkingThroughATrapEntersStaysEachStepAndLeavesOnce) {
     EXPECT_EQ(trap.stays, player.stays);
 }
 
+// Triggers that stand still are tested only against what moves; a capsule that stands still
+// still sees them appear, move onto it, move away and go.
+TEST(Triggers, AStillCapsuleSeesATriggerAppearMoveOntoItLeaveAndGo) {
+    Harness h;
+    ASSERT_TRUE(h.load_scene_text(R"({"objects": [
+      {"name": "Floor", "static": true, "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [40, 1, 40]}]},
+      {"name": "Player", "position": [0, 0.98, 0], "components": [{"type": "CharacterController", "height": 1.8, "radius": 0.4}]},
+      {"name": "Far", "position": [5, 0.25, 0], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [1, 0.5, 1]}]}
+    ]})"));
+    auto& player = h.find("Player")->add_component<Listener>();
+    h.run_for(0.5);
+    Object& trap = h.world().create_object("Trap");
+    trap.set_position({0, 0.25, 0});
+    auto& box = trap.add_component<BoxCollider>();
+    box.is_trigger = true;
+    box.size = {1, 0.5, 1};
+    h.run_for(0.2);
+    EXPECT_EQ(player.log, (std::vector<std::string>{"enter:Trap", "stay:Trap"}));
+    trap.set_position({3, 0.25, 0});
+    h.run_for(0.2);
+    h.find("Far")->set_position({0, 0.25, 0});
+    h.run_for(0.2);
+    box.set_enabled(false);  // gone: it reports nothing more
+    h.find("Far")->get_component<BoxCollider>()->set_enabled(false);
+    const int stays = player.stays;
+    h.run_for(0.2);
+    EXPECT_EQ(player.log, (std::vector<std::string>{"enter:Trap", "stay:Trap", "exit:Trap", "enter:Far", "stay:Far"}));
+    EXPECT_EQ(player.stays, stays);
+    // Brought back where the capsule stands, it is entered again.
+    trap.set_position({0, 0.25, 0});
+    box.set_enabled(true);
+    h.run_for(0.1);
+    EXPECT_EQ(player.log.back(), "stay:Trap");
+    EXPECT_EQ(player.log[player.log.size() - 2], "enter:Trap");
+}
+
 TEST(Triggers, ADisabledCapsuleOrAnInactiveTriggerReportsNothingAndReenablingEntersAgain) {
     Harness h;
     ASSERT_TRUE(h.load_scene_text(R"({"objects": [
@@ -167,6 +203,22 @@ TEST(Triggers, ACapsulePutElsewhereLeavesEveryTriggerAtOnce) {
         h.step(2, Time::kFixedStep);
         EXPECT_EQ(ins_and_outs(), (std::vector<std::string>{"enter:Near", "enter:Trap", "exit:Near", "exit:Trap"}));
     }
+}
+
+TEST(Triggers, ABodyOfSeveralShapesEntersATriggerWithEachShape) {
+    Harness h;
+    ASSERT_TRUE(h.load_scene_text(R"({"objects": [
+      {"name": "Pane", "position": [0, 5, 0], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [4, 0.5, 2]}]},
+      {"name": "Bell", "position": [0, 7, 0], "components": [{"type": "Rigidbody"}], "children": [
+        {"name": "Left", "position": [-1, 0, 0], "components": [{"type": "SphereCollider", "radius": 0.2}]},
+        {"name": "Right", "position": [1, 0.5, 0], "components": [{"type": "SphereCollider", "radius": 0.2}]}]}
+    ]})"));
+    auto& pane = h.find("Pane")->add_component<Listener>();
+    h.run_for(2.0);
+    std::vector<std::string> ends;
+    for (const std::string& l : pane.log)
+        if (l.rfind("stay:", 0) != 0) ends.push_back(l);
+    EXPECT_EQ(ends, (std::vector<std::string>{"enter:Left", "enter:Right", "exit:Left", "exit:Right"}));
 }
 
 TEST(Contacts, ASwungHitBoxTouchesTheKinematicHunterOnlyWhileItIsOn) {

@@ -144,5 +144,58 @@ TEST(Casts, AHitReadsAsNoneOnceItsObjectIsGoneAndCastsFollowMovedObjects) {
         c.physics->raycast({0, 1, 0}, {0, 0, 1}, 30, layers::default_raycast(), QueryTriggers::Ignore));
 }
 
+// Askers along -Z, each with a part held out behind it: the player (the walking capsule, and a
+// bat that is a fixed collider of its own) at 12, the hunter (a kinematic body of a capsule and
+// an arm) at 8, a wall at 5.
+constexpr const char* kAskers = R"({"objects": [
+  {"name": "Wall", "position": [0, 1, 5], "components": [{"type": "BoxCollider", "size": [4, 4, 0.2]}]},
+  {"name": "Hunter", "position": [0, 1, 8], "components": [
+     {"type": "Rigidbody", "isKinematic": true}, {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8}],
+   "children": [{"name": "Arm", "position": [0, 0, 0.8], "components": [{"type": "BoxCollider", "size": [0.3, 0.3, 0.2]}]}]},
+  {"name": "Player", "position": [0, 1, 12], "components": [{"type": "CharacterController", "radius": 0.4, "height": 1.8}],
+   "children": [{"name": "Bat", "position": [0, 0, 0.8], "components": [{"type": "BoxCollider", "size": [0.3, 0.3, 0.2]}]}]}
+]})";
+
+TEST(Casts, ACastMadeForAnObjectNeverSeesItNorWhatHangsBelowItWhereverItStarts) {
+    struct Case {
+        const char* self;  // "" for a cast nobody makes
+        float from_z;
+        const char* expect;
+        float surface_z;
+    };
+    const Case cases[] = {
+        {"", 14, "Bat", 12.9f},
+        {"Player", 14, "Arm", 8.9f},           // its capsule and its bat are not there for it
+        {"Player/Bat", 14, "Player", 12.4f},   // only the part that asks
+        {"", 10, "Arm", 8.9f},
+        {"Hunter", 10, "Wall", 5.1f},          // a body with all its shapes
+        {"Hunter/Arm", 10, "Hunter", 8.4f},    // one shape of a body, the rest still hit
+    };
+    Harness h;
+    ASSERT_TRUE(h.load_scene_text(kAskers));
+    ASSERT_TRUE(h.issues().empty());
+    h.step(1, Time::kFixedStep);
+    Physics& physics = h.world().service<Physics>();
+    constexpr float kBall = 0.05f;
+    for (const Case& k : cases) {
+        const Object* self = *k.self ? h.find(k.self) : nullptr;
+        ASSERT_TRUE(self || !*k.self) << k.self;
+        const Vec3 from{0, 1, k.from_z}, back{0, 0, -1};
+        const LayerMask all = LayerMask::everything();
+        const RaycastHit hits[] = {
+            physics.raycast(from, back, 30, all, QueryTriggers::Collide, self),
+            physics.linecast(from, from + back * 30.0f, all, QueryTriggers::Collide, self),
+            physics.sphere_cast(from, kBall, back, 30, all, QueryTriggers::Collide, self),
+        };
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(std::string("asked by \"") + k.self + "\" from " + std::to_string(k.from_z) +
+                         (i == 0 ? ", ray" : i == 1 ? ", line" : ", sphere"));
+            ASSERT_TRUE(hits[i]);
+            EXPECT_EQ(hits[i].object->name(), k.expect);
+            EXPECT_NEAR(hits[i].distance, k.from_z - k.surface_z - (i == 2 ? kBall : 0.0f), 0.01f);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ld::test

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "TestComponents.h"
 #include "platform/core/World.h"
 #include "platform/io/SceneManager.h"
@@ -55,6 +57,47 @@ TEST(Objects, AnInactiveParentSilencesItsChildren) {
     h.step(1);
     EXPECT_EQ(lamp->updates, 2);
     EXPECT_EQ(lamp->starts, 1);
+}
+
+// The list the world keeps for the frame says what a walk over every object would find, after
+// every way a component comes and goes.
+TEST(Objects, TheEnabledComponentsOfATypeAreKeptInSceneOrderWithoutAWalk) {
+    Harness h;
+    ASSERT_TRUE(h.load_scene_text(kTwoRooms));
+    World& w = h.world();
+    auto walked = [&] {
+        std::vector<std::string> out;
+        for (Recorder* r : w.find_objects_of_type<Recorder>())
+            if (r->enabled()) out.push_back(r->label);
+        return out;
+    };
+    auto kept = [&] {
+        std::vector<std::string> out;
+        for (Recorder* r : w.enabled_components<Recorder>())
+            if (!r->destroy_pending() && !r->object().destroy_pending()) out.push_back(r->label);
+        return out;
+    };
+    auto add = [](Object& o, std::string label) { o.add_component<Recorder>().label = std::move(label); };
+    const std::vector<std::function<void()>> changes = {
+        [] {},  // first asked for after the scene exists
+        [&] { h.get<Recorder>("B")->set_enabled(false); },
+        [&] { h.find("Hall")->set_active(false); },
+        [&] { h.get<Recorder>("B")->set_enabled(true); },
+        [&] { h.find("Hall")->set_active(true); },
+        // Added last, but to the first object: scene order, not the order of enabling.
+        [&] { add(*h.find("A"), "a2"); },
+        [&] { add(w.create_object("C"), "c"); },
+        [&] { w.destroy(*h.find("Hall")); },  // pending until the frame ends, then gone
+        [&] { w.destroy(*h.get<Recorder>("A")); },
+        [&] { h.step(); },
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        SCOPED_TRACE(i);
+        changes[i]();
+        EXPECT_EQ(kept(), walked());
+    }
+    EXPECT_EQ(kept(), (std::vector<std::string>{"a2", "b", "c"}));
+    EXPECT_EQ(w.enabled_components<Recorder>().size(), 3u) << "nothing destroyed is left in it";
 }
 
 TEST(Objects, AComponentOnAnInactiveObjectStartsWhenItFirstBecomesActive) {

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "UiFixture.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 
 namespace ld::test {
 namespace {
@@ -152,6 +158,99 @@ TEST(Layout, TheFixtureSceneLoadsCleanlyWithRoomyTouchTargets) {
         for (const char* b : {"Controls/Actions/Take", "Controls/Actions/Jump", "Controls/Actions/Crouch"})
             EXPECT_TRUE(ui.rect(b).inside(Rect{{0, 0}, size})) << b;
     }
+}
+
+// What the overlay covers, as bounds, and the colour of its first triangle.
+struct Cover {
+    Rect bounds{Vec2(1e9f), Vec2(-1e9f)};
+    Color first;
+};
+Cover cover(const OverlayLayer& overlay) {
+    Cover c;
+    for (const OverlayVertex& v : overlay.vertices()) {
+        c.bounds.min = glm::min(c.bounds.min, v.position);
+        c.bounds.max = glm::max(c.bounds.max, v.position);
+    }
+    if (!overlay.vertices().empty()) c.first = overlay.vertices().front().color;
+    return c;
+}
+
+// A panel with a label, and a button beside it.
+constexpr const char* kHud = R"({"objects": [{"name": "UI", "components": [{"type": "Canvas"}], "children": [
+  {"name": "Panel", "components": [{"type": "RectTransform", "anchoredPosition": [-100, 0], "size": [200, 100]},
+                                   {"type": "Image", "color": "#204060"}],
+   "children": [{"name": "Label", "components": [{"type": "RectTransform", "size": [180, 40]},
+                                                 {"type": "Text", "text": "Key", "fontSize": 20}]}]},
+  {"name": "Go", "components": [{"type": "RectTransform", "anchoredPosition": [150, 0], "size": [64, 64]},
+                                {"type": "Image"}, {"type": "Button", "virtualButton": "take"}]}]}]})";
+
+// The interface lays out and draws only what changed; a HUD that stands still is left as it was
+// drawn, and every kind of change still shows in the frame it is made in.
+TEST(Layout, AnUnchangedHudIsNotDrawnAgainAndEveryChangeShowsInItsFrame) {
+    struct Case {
+        const char* what;
+        std::function<void(Ui&)> change;
+        std::function<void(Ui&, const Cover& before)> check;
+    };
+    const Case cases[] = {
+        {"a text", [](Ui& ui) { ui.h.get<Text>("UI/Panel/Label")->text = "A longer key"; },
+         [](Ui& ui, const Cover& was) { EXPECT_GT(cover(ui.overlay()).bounds.width(), was.bounds.width() - 1.0f); }},
+        {"a colour", [](Ui& ui) { ui.h.get<Image>("UI/Panel")->color = Color{1, 0, 0, 1}; },
+         [](Ui& ui, const Cover&) { EXPECT_EQ(cover(ui.overlay()).first, (Color{1, 0, 0, 1})); }},
+        {"a widget's position",
+         [](Ui& ui) { ui.h.get<RectTransform>("UI/Panel")->set_anchored_position({-100, 100}); },
+         [](Ui& ui, const Cover&) { EXPECT_NEAR(ui.rect("UI/Panel/Label").center().y, 350.0f, 0.01f) << "its child follows"; }},
+        {"a widget's fields, marked",
+         [](Ui& ui) {
+             auto* rt = ui.h.get<RectTransform>("UI/Go");
+             rt->size = {32, 32};
+             rt->mark_changed();
+         },
+         [](Ui& ui, const Cover&) { EXPECT_NEAR(ui.rect("UI/Go").width(), 32.0f, 0.01f); }},
+        {"an animated local position", [](Ui& ui) { ui.object("UI/Go").set_local_position({0, -50, 0}); },
+         [](Ui& ui, const Cover&) { EXPECT_NEAR(ui.rect("UI/Go").center().y, 200.0f, 0.01f); }},
+        {"a held button's tint",
+         [](Ui& ui) { ui.down(1, ui.centre("UI/Go")); },
+         [](Ui& ui, const Cover&) {
+             const Color pressed = ui.h.get<Button>("UI/Go")->pressed_tint;
+             bool tinted = false;
+             for (const OverlayVertex& v : ui.overlay().vertices()) tinted = tinted || v.color == pressed;
+             EXPECT_TRUE(tinted);
+         }},
+        {"a hidden widget", [](Ui& ui) { ui.object("UI/Panel").set_active(false); },
+         [](Ui& ui, const Cover&) { EXPECT_GT(cover(ui.overlay()).bounds.min.x, 400.0f) << "only the button is left"; }},
+        {"the screen", [](Ui& ui) { ui.screen().set_size(1600, 1000); },
+         [](Ui& ui, const Cover&) { EXPECT_NEAR(ui.rect("UI/Go").width(), 128.0f, 0.01f); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Ui ui;
+        ASSERT_TRUE(ui.load(kHud));
+        ui.frame(2);
+        const uint64_t drawn = ui.overlay().version();
+        const Cover before = cover(ui.overlay());
+        ui.frame(3);
+        EXPECT_EQ(ui.overlay().version(), drawn) << "nothing changed: nothing drawn again";
+        k.change(ui);
+        ui.frame();
+        EXPECT_NE(ui.overlay().version(), drawn) << "drawn again in the frame of the change";
+        k.check(ui, before);
+        const uint64_t again = ui.overlay().version();
+        ui.frame(2);
+        EXPECT_EQ(ui.overlay().version(), again) << "and then left alone";
+    }
+}
+
+// Whether a widget takes touches is a plain field too, and counts at once.
+TEST(Layout, ARaycastTargetSwitchedByCodeTakesTouchesInTheSameFrame) {
+    Ui ui;
+    ASSERT_TRUE(ui.load(kHud));
+    ui.frame(2);
+    const Vec2 at = ui.centre("UI/Panel");
+    EXPECT_EQ(ui.ui().widget_at(at), nullptr);
+    ui.h.get<Image>("UI/Panel")->raycast_target = true;
+    ui.frame();
+    EXPECT_EQ(ui.ui().widget_at(at), &ui.object("UI/Panel"));
 }
 
 }  // namespace

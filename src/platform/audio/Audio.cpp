@@ -75,8 +75,8 @@ std::vector<float> Audio::render(int frames) {
 
 Audio::Ears Audio::ears() const {
     const Object* o = nullptr;
-    for (AudioListener* l : world().find_objects_of_type<AudioListener>())
-        if (l->enabled()) {
+    for (AudioListener* l : world().enabled_components<AudioListener>())
+        if (!l->destroy_pending() && !l->object().destroy_pending()) {
             o = &l->object();
             break;
         }

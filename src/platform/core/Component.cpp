@@ -20,6 +20,7 @@ void Component::set_enabled(bool e) {
     if (enabled_ == e) return;
     enabled_ = e;
     World& w = world();
+    w.hierarchy_changed();
     if (w.trace().on())
         w.trace().emit("enabled", {{"object", object_->path()}, {"component", type_name()}, {"enabled", e}});
     if (object_->building_ || destroy_pending_ || !object_->active_in_scene()) return;

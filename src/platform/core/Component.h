@@ -45,6 +45,8 @@ public:
     void set_enabled(bool e);
     // Enabled and on an object that is active in the scene: steps and callbacks reach it.
     bool active_and_enabled() const noexcept;
+    // Destroyed at the end of this frame.
+    bool destroy_pending() const noexcept { return destroy_pending_; }
 
     // The registered class, or none for components defined only in code (tests).
     const TypeInfo* type_info() const noexcept { return type_; }

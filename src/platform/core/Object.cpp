@@ -23,6 +23,7 @@ void Object::refresh_active(bool parent_active) {
     const bool now_active = parent_active && active_self_;
     if (now_active == active_in_scene_) return;
     active_in_scene_ = now_active;
+    world_->hierarchy_changed();
     if (!building_ && !destroy_pending_) {
         if (now_active)
             world_->activate(*this);
@@ -44,6 +45,7 @@ void Object::set_parent(Object* parent, bool keep_world_placement) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    world_->hierarchy_changed();
     if (keep_world_placement) {
         if (parent_) {
             local_position_ = parent_->inverse_transform_point(world_pos);
@@ -103,21 +105,37 @@ std::string Object::path() const {
 void Object::mark_world_dirty() {
     world_dirty_ = true;
     ++transform_version_;
+    if (placement_watchers_ && !placement_noted_) {
+        placement_noted_ = true;
+        world_->moved_.push_back(this);
+    }
     for (Object* c : children_) c->mark_world_dirty();
 }
 
+void Object::note_local_change() noexcept {
+    if (local_watch_ && local_watch_ == world_->local_watch_) ++world_->watched_local_changes_;
+}
+
+// Setting a placement it already has changes nothing, so nothing below it is told of a move.
 void Object::set_local_position(Vec3 p) {
+    if (p == local_position_) return;
     local_position_ = p;
+    note_local_change();
     mark_world_dirty();
 }
 
 void Object::set_local_rotation(Quat q) {
-    local_rotation_ = glm::normalize(q);
+    q = glm::normalize(q);
+    if (q == local_rotation_) return;
+    local_rotation_ = q;
+    note_local_change();
     mark_world_dirty();
 }
 
 void Object::set_local_scale(Vec3 s) {
+    if (s == local_scale_) return;
     local_scale_ = s;
+    note_local_change();
     mark_world_dirty();
 }
 
@@ -140,18 +158,20 @@ Quat Object::rotation() const {
 Vec3 Object::lossy_scale() const { return parent_ ? parent_->lossy_scale() * local_scale_ : local_scale_; }
 
 void Object::set_position(Vec3 p) {
-    local_position_ = parent_ ? parent_->inverse_transform_point(p) : p;
-    mark_world_dirty();
+    set_local_position(parent_ ? parent_->inverse_transform_point(p) : p);
 }
 
 void Object::set_rotation(Quat q) {
-    local_rotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
-    mark_world_dirty();
+    set_local_rotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
 }
 
 void Object::set_position_and_rotation(Vec3 p, Quat q) {
-    local_position_ = parent_ ? parent_->inverse_transform_point(p) : p;
-    local_rotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+    const Vec3 lp = parent_ ? parent_->inverse_transform_point(p) : p;
+    const Quat lq = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+    if (lp == local_position_ && lq == local_rotation_) return;
+    local_position_ = lp;
+    local_rotation_ = lq;
+    note_local_change();
     mark_world_dirty();
 }
 
@@ -168,6 +188,7 @@ Component& Object::attach(std::unique_ptr<Component> c, const TypeInfo* type, ui
     c->hooks_ = hooks;
     Component& ref = *c;
     components_.push_back(std::move(c));
+    world_->hierarchy_changed();
     world_->on_component_attached(ref);
     return ref;
 }

@@ -69,6 +69,14 @@ public:
     void translate(Vec3 world_delta) { set_position(position() + world_delta); }
     // Counts changes of the world placement (this object's or a parent's); physics syncs on it.
     uint64_t transform_version() const noexcept { return transform_version_; }
+    // Engine side: while anyone watches it, a change of its world placement puts it once on the
+    // world's list of moved objects (World::take_moved), so the physics world never has to look
+    // at what stands still.
+    void add_placement_watch() noexcept { ++placement_watchers_; }
+    void remove_placement_watch() noexcept { --placement_watchers_; }
+    // Engine side: while `watch` is the world's current local watch, changes of this object's own
+    // local placement are counted (World::watched_local_changes).
+    void watch_local(uint64_t watch) noexcept { local_watch_ = watch; }
 
     // Components.
     template <class T, class... Args>
@@ -93,6 +101,8 @@ public:
 
     bool destroy_pending() const noexcept { return destroy_pending_; }
     bool survives_scene_loads() const noexcept { return persistent_; }
+    // Counts up in the order objects are made: the world keeps them in this order.
+    uint64_t serial() const noexcept { return serial_; }
 
 private:
     friend class World;
@@ -112,6 +122,11 @@ private:
     bool persistent_ = false;
     bool static_ = false;
     bool building_ = false;  // being built from a file: no callbacks until it is complete
+    bool placement_noted_ = false;  // on the world's list of moved objects
+    void note_local_change() noexcept;
+    uint64_t local_watch_ = 0;
+    uint16_t placement_watchers_ = 0;
+    uint64_t serial_ = 0;    // order of creation: scene order
     Object* parent_ = nullptr;
     std::vector<Object*> children_;
     std::vector<std::unique_ptr<Component>> components_;

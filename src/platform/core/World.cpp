@@ -34,6 +34,7 @@ World::~World() {
 Object& World::create_object(std::string name, Object* parent) {
     objects_.push_back(std::unique_ptr<Object>(new Object(*this, std::move(name))));
     Object& o = *objects_.back();
+    o.serial_ = next_serial_++;
     if (build_depth_ > 0) {
         o.building_ = true;
         built_.push_back(&o);
@@ -100,6 +101,43 @@ Object* World::find(std::string_view path) const {
     return nullptr;
 }
 
+// ---- Lists of enabled components ------------------------------------------------------------
+
+// Scene order: objects as they were made, then components as they were added.
+bool World::in_scene_order(const Component* a, const Component* b) {
+    const Object& oa = a->object();
+    const Object& ob = b->object();
+    if (&oa != &ob) return oa.serial_ < ob.serial_;
+    for (const auto& c : oa.components()) {
+        if (c.get() == a) return true;
+        if (c.get() == b) return false;
+    }
+    return false;
+}
+
+World::EnabledIndex& World::enabled_index(std::type_index type, bool (*matches)(Component&)) {
+    for (auto& i : enabled_)
+        if (i->type == type) return *i;
+    enabled_.push_back(std::make_unique<EnabledIndex>(EnabledIndex{type, matches, {}}));
+    EnabledIndex& index = *enabled_.back();
+    for (const auto& o : objects_)
+        for (const auto& c : o->components_)
+            if (c->enable_notified_ && c->alive() && matches(*c)) index.items.push_back(c.get());
+    return index;
+}
+
+void World::index_enabled(Component& c) {
+    for (auto& i : enabled_) {
+        if (!i->matches(c)) continue;
+        auto& items = i->items;
+        items.insert(std::upper_bound(items.begin(), items.end(), &c, in_scene_order), &c);
+    }
+}
+
+void World::unindex_enabled(Component& c) {
+    for (auto& i : enabled_) std::erase(i->items, &c);
+}
+
 // ---- Activation ---------------------------------------------------------------------------
 
 void World::on_component_attached(Component& c) {
@@ -119,6 +157,7 @@ void World::activate_component(Component& c) {
     }
     if (c.enabled_ && !c.enable_notified_ && c.object().active_in_scene_) {
         c.enable_notified_ = true;
+        index_enabled(c);
         c.on_enable();
         if (!c.started_) pending_start_.push_back(Ref<Component>(&c));
     }
@@ -127,6 +166,7 @@ void World::activate_component(Component& c) {
 void World::deactivate_component(Component& c) {
     if (!c.enable_notified_) return;
     c.enable_notified_ = false;
+    unindex_enabled(c);
     c.on_disable();
 }
 
@@ -176,7 +216,7 @@ void World::run_pending_starts() {
 
 template <class F>
 void World::each_service(F&& f) {
-    for (size_t i = 0; i < services_.size(); ++i) f(*services_[i].second);
+    for (size_t i = 0; i < services_.size(); ++i) f(*services_[i].second.service);
 }
 
 void World::step(double real_dt) {
@@ -256,8 +296,10 @@ void World::flush_destroyed() {
 
 void World::destroy_component_now(Component& c) {
     c.destroy_pending_ = true;
+    hierarchy_changed();
     if (c.enable_notified_) {
         c.enable_notified_ = false;
+        unindex_enabled(c);
         c.on_disable();
     }
     if (c.awoken_) c.on_destroy();
@@ -267,6 +309,7 @@ void World::destroy_component_now(Component& c) {
 
 void World::destroy_now(Object& o) {
     o.destroy_pending_ = true;
+    hierarchy_changed();
     const std::vector<Object*> kids = o.children_;
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) destroy_now(**it);
     for (size_t i = 0; i < o.components_.size(); ++i) {
@@ -276,6 +319,8 @@ void World::destroy_now(Object& o) {
     }
     if (o.parent_) std::erase(o.parent_->children_, &o);
     o.parent_ = nullptr;
+    if (o.placement_noted_) std::erase(moved_, &o);
+    o.placement_noted_ = false;
     o.mark_destroyed();
 }
 
@@ -287,6 +332,12 @@ void World::compact_lists() {
     for (auto& o : objects_)
         if (o->alive()) std::erase_if(o->components_, [](const auto& c) { return !c->alive(); });
     std::erase_if(objects_, [](const auto& o) { return !o->alive(); });
+}
+
+void World::take_moved(std::vector<Object*>& out) {
+    out.clear();
+    out.swap(moved_);
+    for (Object* o : out) o->placement_noted_ = false;
 }
 
 void World::destroy_scene_objects() {

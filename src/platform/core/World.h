@@ -18,6 +18,35 @@
 
 namespace ld {
 
+// The components of one type in a list the world keeps (World::enabled_components), read as that
+// type. Enabling or disabling components while walking it is not allowed.
+template <class T>
+class ComponentRange {
+public:
+    using Items = std::vector<Component*>;
+    explicit ComponentRange(const Items& items) : items_(&items) {}
+    class iterator {
+    public:
+        explicit iterator(Items::const_iterator it) : it_(it) {}
+        T* operator*() const { return static_cast<T*>(*it_); }
+        iterator& operator++() {
+            ++it_;
+            return *this;
+        }
+        bool operator!=(const iterator& other) const { return it_ != other.it_; }
+
+    private:
+        Items::const_iterator it_;
+    };
+    iterator begin() const { return iterator(items_->begin()); }
+    iterator end() const { return iterator(items_->end()); }
+    size_t size() const { return items_->size(); }
+    bool empty() const { return items_->empty(); }
+
+private:
+    const Items* items_;
+};
+
 struct WorldConfig {
     std::string content_dir = LD_DEFAULT_CONTENT_DIR;
     std::string asset_dir = LD_DEFAULT_ASSET_DIR;
@@ -71,6 +100,13 @@ public:
     T* find_object_of_type(bool include_inactive = false) const;
     template <class T>
     std::vector<T*> find_objects_of_type(bool include_inactive = false) const;
+    // The components of type T that are enabled on objects active in the scene, in scene order (as
+    // find_objects_of_type lists them). The world keeps the list as components are enabled,
+    // disabled and destroyed, so what the frame asks for each time (the drawing camera, the ears)
+    // is found without walking the objects. A type is kept from the first time it is asked for.
+    // Components whose destruction is pending stay listed until the end of the frame.
+    template <class T>
+    ComponentRange<T> enabled_components();
     Object* find_with_tag(std::string_view tag) const;
     std::vector<Object*> find_all_with_tag(std::string_view tag) const;
     // "Player/Camera": a path of names from a root object; a bare name finds the first such root.
@@ -94,6 +130,22 @@ public:
     void notify_application_pause(bool paused);
     bool application_paused() const noexcept { return app_paused_; }
 
+    // Counts changes of which objects and components are active in the scene and how they hang
+    // together (activation, enabling, components added or destroyed, parents): engine caches of
+    // "what is there" (the interface's layout, physics' listeners) stay valid while it holds.
+    uint64_t hierarchy_version() const noexcept { return hierarchy_version_; }
+    void hierarchy_changed() noexcept { ++hierarchy_version_; }
+
+    // Engine side: objects stamped with the current local watch (Object::watch_local) count each
+    // change of their own local placement here; a new watch forgets the old stamps. The interface
+    // learns so that no widget moved without looking at each.
+    uint64_t begin_local_watch() noexcept { return ++local_watch_; }
+    uint64_t watched_local_changes() const noexcept { return watched_local_changes_; }
+
+    // Engine side: the watched objects whose world placement changed since the last call, each
+    // once (Object::add_placement_watch), into `out` (whose room the world keeps for the next ones).
+    void take_moved(std::vector<Object*>& out);
+
     // Engine side: scene loads.
     void destroy_scene_objects();
     void notify_scene_loaded();
@@ -114,6 +166,16 @@ private:
     template <class F>
     void each_service(F&& f);
     WorldIo& io() noexcept;
+
+    struct EnabledIndex {
+        std::type_index type;
+        bool (*matches)(Component&);
+        std::vector<Component*> items;  // scene order
+    };
+    EnabledIndex& enabled_index(std::type_index type, bool (*matches)(Component&));
+    static bool in_scene_order(const Component* a, const Component* b);
+    void index_enabled(Component& c);
+    void unindex_enabled(Component& c);
 
     WorldConfig config_;
     Time time_;
@@ -137,15 +199,30 @@ private:
     std::vector<Delayed> delayed_destroys_;
     std::vector<Object*> built_;
     int build_depth_ = 0;
+    uint64_t next_serial_ = 1;
+    uint64_t hierarchy_version_ = 1;
+    uint64_t local_watch_ = 0;
+    uint64_t watched_local_changes_ = 0;
+    std::vector<Object*> moved_;
+    std::vector<std::unique_ptr<EnabledIndex>> enabled_;
     bool app_paused_ = false;
 
-    std::vector<std::pair<std::type_index, std::unique_ptr<Service>>> services_;
+    struct ServiceSlot {
+        const std::type_info* info;
+        std::unique_ptr<Service> service;
+    };
+    std::vector<std::pair<std::type_index, ServiceSlot>> services_;
 };
 
 template <class S>
 S* World::find_service() const {
+    // The same type's record is one object in one program: comparing its address first spares the
+    // name comparisons type_index makes between different types.
+    const std::type_info& want = typeid(S);
     for (const auto& [type, s] : services_)
-        if (type == std::type_index(typeid(S))) return static_cast<S*>(s.get());
+        if (s.info == &want) return static_cast<S*>(s.service.get());
+    for (const auto& [type, s] : services_)
+        if (type == std::type_index(want)) return static_cast<S*>(s.service.get());
     return nullptr;
 }
 
@@ -154,8 +231,8 @@ S& World::add_service(Args&&... args) {
     auto s = std::make_unique<S>(*this, std::forward<Args>(args)...);
     S& ref = *s;
     auto it = services_.begin();
-    while (it != services_.end() && it->second->order() <= ref.order()) ++it;
-    services_.emplace(it, std::type_index(typeid(S)), std::move(s));
+    while (it != services_.end() && it->second.service->order() <= ref.order()) ++it;
+    services_.emplace(it, std::type_index(typeid(S)), ServiceSlot{&typeid(S), std::move(s)});
     return ref;
 }
 
@@ -163,6 +240,14 @@ template <class S>
 S& World::service() {
     if (S* s = find_service<S>()) return *s;
     return add_service<S>();
+}
+
+template <class T>
+ComponentRange<T> World::enabled_components() {
+    static_assert(std::is_base_of_v<Component, T>);
+    return ComponentRange<T>(
+        enabled_index(std::type_index(typeid(T)), [](Component& c) { return dynamic_cast<T*>(&c) != nullptr; })
+            .items);
 }
 
 template <class T>

@@ -46,11 +46,11 @@ const Vec3 kReach{2.0f, 3.0f, 2.0f};
 constexpr float kStuckSeconds = 0.5f;
 
 // Recast rounds surfaces up to its sampling height; the colliders below say where the floor is.
-Vec3 on_floor(World& world, Vec3 p, float tolerance) {
-    Physics* physics = world.find_service<Physics>();
+Vec3 on_floor(const Object& agent, Vec3 p, float tolerance) {
+    Physics* physics = agent.world().find_service<Physics>();
     if (!physics) return p;
     const RaycastHit hit = physics->raycast(p + Vec3(0, 0.05f, 0), Vec3(0, -1, 0), 2.0f * tolerance + 0.05f,
-                                            layers::default_raycast(), QueryTriggers::Ignore);
+                                            layers::default_raycast(), QueryTriggers::Ignore, &agent);
     if (hit && hit.point.y <= p.y + 1e-4f && hit.point.y >= p.y - tolerance - 1e-3f &&
         (!hit.body || hit.body->is_kinematic))
         p.y = hit.point.y;
@@ -204,7 +204,7 @@ bool NavMeshAgent::warp(Vec3 position) {
     auto& s = *state_;
     if (!place(position)) return false;
     s.velocity = Vec3(0.0f);
-    object().set_position(on_floor(world(), s.position, world().service<Navigation>().cell_height()) +
+    object().set_position(on_floor(object(), s.position, world().service<Navigation>().cell_height()) +
                           Vec3(0, base_offset, 0));
     s.seen_version = object().transform_version();
     if (world().trace().on())
@@ -295,7 +295,7 @@ void NavMeshAgent::step(float dt) {
         s.stuck = 0.0f;
     }
 
-    o.set_position(on_floor(world(), s.position, nav.cell_height()) + Vec3(0, base_offset, 0));
+    o.set_position(on_floor(o, s.position, nav.cell_height()) + Vec3(0, base_offset, 0));
     const Vec3 flat{s.velocity.x, 0.0f, s.velocity.z};
     if (update_rotation && glm::length(flat) > 0.05f)
         o.set_rotation(rotate_towards(o.rotation(), look_rotation(flat), std::max(angular_speed, 0.0f) * dt));

@@ -98,7 +98,8 @@ private:
         Vec3 out{h.point.x - pos.x, 0.0f, h.point.z - pos.z};
         out = glm::length(out) > 1e-4f ? glm::normalize(out) * 0.02f : Vec3(0.0f);
         const RaycastHit r =
-            pw_.cast_ray(h.point + out + kUp * 0.05f, -kUp, 0.1f, {LayerMask::everything(), false});
+            pw_.cast_ray(h.point + out + kUp * 0.05f, -kUp, 0.1f,
+                         {LayerMask::everything(), false, self_.owner});
         return r ? r.normal : h.normal;
     }
 
@@ -170,8 +171,10 @@ CollisionFlags CharacterController::move(Vec3 motion) {
     Physics& physics = world().service<Physics>();
     PhysicsWorld& pw = physics.impl();
     // Its own size may have changed (crouching) since the last step.
-    if (physics_entry()->built != shape()) physics_entry()->dirty = true;
-    pw.flush(physics_entry()->dirty);
+    if (physics_entry()->built != shape())
+        pw.refresh(*physics_entry());
+    else
+        pw.flush();
     detail::ColliderEntry* self = physics_entry();
     if (!self || !self->object) return CollisionFlags::None;
     Object& o = object();

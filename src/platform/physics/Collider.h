@@ -17,7 +17,8 @@ class PhysicsWorld;
 // a trigger only reports what enters, stays in and leaves it. A collider moves with the nearest
 // Rigidbody on its object or a parent; without one it is part of the fixed world (and may still be
 // moved by code or animation, like a door or the bat's hit box). Enabling, disabling and moving
-// count at once; changes to the fields count from the next physics step.
+// count at once; changes to the fields count from the next physics step (those of a collider at
+// rest among more than 64 within 16 steps: what stands still is read in turn).
 class Collider : public Component {
 public:
     bool is_trigger = false;

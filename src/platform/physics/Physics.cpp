@@ -12,19 +12,19 @@ Physics::Physics(World& world) : Service(world) {
 Physics::~Physics() = default;
 
 RaycastHit Physics::raycast(Vec3 origin, Vec3 direction, float max_distance, LayerMask mask,
-                            QueryTriggers triggers) {
-    return impl_->raycast(origin, direction, max_distance, {mask, triggers == QueryTriggers::Collide});
+                            QueryTriggers triggers, const Object* self) {
+    return impl_->raycast(origin, direction, max_distance, {mask, triggers == QueryTriggers::Collide, self});
 }
 
-RaycastHit Physics::linecast(Vec3 from, Vec3 to, LayerMask mask, QueryTriggers triggers) {
+RaycastHit Physics::linecast(Vec3 from, Vec3 to, LayerMask mask, QueryTriggers triggers, const Object* self) {
     return impl_->raycast(from, to - from, glm::length(to - from),
-                          {mask, triggers == QueryTriggers::Collide});
+                          {mask, triggers == QueryTriggers::Collide, self});
 }
 
 RaycastHit Physics::sphere_cast(Vec3 origin, float radius, Vec3 direction, float max_distance, LayerMask mask,
-                                QueryTriggers triggers) {
+                                QueryTriggers triggers, const Object* self) {
     return impl_->sphere_cast(origin, radius, direction, max_distance,
-                              {mask, triggers == QueryTriggers::Collide});
+                              {mask, triggers == QueryTriggers::Collide, self});
 }
 
 void Physics::set_gravity(Vec3 g) {

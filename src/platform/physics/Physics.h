@@ -40,16 +40,21 @@ public:
     explicit Physics(World& world);
     ~Physics() override;
 
+    // A cast never sees the body that asks: a component casting for its object passes it as `self`,
+    // and neither that object's colliders nor those of anything below it (the camera, what it
+    // carries, a rag-doll's limbs) are hit, wherever the cast starts. Bullet is not even asked to
+    // test them.
+    //
     // A ray cast ignores the collider it starts in. Hits trigger shapes unless told otherwise.
     RaycastHit raycast(Vec3 origin, Vec3 direction, float max_distance = kInfinity,
                        LayerMask mask = layers::default_raycast(),
-                       QueryTriggers triggers = QueryTriggers::Collide);
+                       QueryTriggers triggers = QueryTriggers::Collide, const Object* self = nullptr);
     RaycastHit linecast(Vec3 from, Vec3 to, LayerMask mask = layers::default_raycast(),
-                        QueryTriggers triggers = QueryTriggers::Collide);
+                        QueryTriggers triggers = QueryTriggers::Collide, const Object* self = nullptr);
     // A ball moved along a ray; what it overlaps at its start is not hit.
     RaycastHit sphere_cast(Vec3 origin, float radius, Vec3 direction, float max_distance = kInfinity,
                            LayerMask mask = layers::default_raycast(),
-                           QueryTriggers triggers = QueryTriggers::Collide);
+                           QueryTriggers triggers = QueryTriggers::Collide, const Object* self = nullptr);
 
     Vec3 gravity() const noexcept { return gravity_; }
     void set_gravity(Vec3 g);

@@ -48,13 +48,13 @@ void Rigidbody::on_disable() {
 void Rigidbody::set_kinematic(bool kinematic) {
     if (is_kinematic == kinematic) return;
     is_kinematic = kinematic;
-    if (entry_) world().service<Physics>().impl().flush(true);
+    if (entry_) world().service<Physics>().impl().refresh(*entry_);
 }
 
 void Rigidbody::set_collision_detection(CollisionDetection mode) {
     if (collision_detection == mode) return;
     collision_detection = mode;
-    if (entry_) world().service<Physics>().impl().flush(true);
+    if (entry_) world().service<Physics>().impl().refresh(*entry_);
 }
 
 Vec3 Rigidbody::velocity() const {
@@ -66,6 +66,7 @@ void Rigidbody::set_velocity(Vec3 v) {
     if (!usable(*this, v, "set_velocity")) return;
     velocity_ = v;
     if (btRigidBody* b = live_body(*this); b && !is_kinematic) {
+        world().service<Physics>().impl().wake(*entry_);
         b->setLinearVelocity(detail::to_bt(v));
         b->activate(true);
     }
@@ -80,6 +81,7 @@ void Rigidbody::set_angular_velocity(Vec3 w) {
     if (!usable(*this, w, "set_angular_velocity")) return;
     angular_velocity_ = w;
     if (btRigidBody* b = live_body(*this); b && !is_kinematic) {
+        world().service<Physics>().impl().wake(*entry_);
         b->setAngularVelocity(detail::to_bt(w));
         b->activate(true);
     }
@@ -109,6 +111,7 @@ void Rigidbody::add_force(Vec3 force, ForceMode mode) {
     Pending& p = pending_linear_;
     add_to(force, mode, p.force, p.impulse, p.acceleration, p.velocity_change);
     p.any = true;
+    if (entry_) world().service<Physics>().impl().note_pending(*entry_);
 }
 
 void Rigidbody::add_torque(Vec3 torque, ForceMode mode) {
@@ -116,6 +119,7 @@ void Rigidbody::add_torque(Vec3 torque, ForceMode mode) {
     Pending& p = pending_angular_;
     add_to(torque, mode, p.force, p.impulse, p.acceleration, p.velocity_change);
     p.any = true;
+    if (entry_) world().service<Physics>().impl().note_pending(*entry_);
 }
 
 void Rigidbody::add_force_at_position(Vec3 force, Vec3 point, ForceMode mode) {
@@ -149,7 +153,7 @@ bool Rigidbody::is_sleeping() const {
 }
 
 void Rigidbody::wake_up() {
-    if (btRigidBody* b = live_body(*this)) b->activate(true);
+    if (entry_) world().service<Physics>().impl().wake(*entry_);
 }
 
 LD_COMPONENT(Rigidbody, c) {

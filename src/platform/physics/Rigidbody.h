@@ -38,7 +38,8 @@ public:
     float sleep_velocity = 0.8f;          // metres per second
     float sleep_angular_velocity = 1.0f;  // radians per second
 
-    // Field changes apply at the next physics step; these apply them at once.
+    // Field changes apply at the next physics step (a body at rest among more than 64 within 16
+    // steps, or when it wakes); these apply them at once.
     void set_kinematic(bool kinematic);
     void set_collision_detection(CollisionDetection mode);
 

@@ -47,16 +47,23 @@ Mat4 Camera::projection_matrix() const {
     return glm::perspective(glm::radians(fov), a, n, f);
 }
 
+namespace {
+// Going at the end of this frame: no longer counted.
+bool going(const Camera& c) {
+    return c.destroy_pending() || c.object().destroy_pending();
+}
+}  // namespace
+
 Camera* Camera::drawing(World& world) {
     Camera* best = nullptr;
-    for (Camera* c : world.find_objects_of_type<Camera>())
-        if (c->enabled() && (!best || c->depth > best->depth)) best = c;
+    for (Camera* c : world.enabled_components<Camera>())
+        if (!going(*c) && (!best || c->depth > best->depth)) best = c;
     return best;
 }
 
 Camera* Camera::main(World& world) {
-    for (Camera* c : world.find_objects_of_type<Camera>())
-        if (c->enabled() && c->object().compare_tag("MainCamera")) return c;
+    for (Camera* c : world.enabled_components<Camera>())
+        if (!going(*c) && c->object().compare_tag("MainCamera")) return c;
     return drawing(world);
 }
 

@@ -110,6 +110,7 @@ GLuint GpuCache::texture(const std::shared_ptr<const Texture>& t) {
     if (g.source.lock() == t && g.version == t->version) return g.id ? g.id : white_;
     g.source = t;
     g.version = t->version;
+    t->ready();
     const size_t expected = static_cast<size_t>(t->width) * static_cast<size_t>(t->height) * 4;
     if (t->width <= 0 || t->height <= 0 || t->pixels.size() != expected) {
         log_warn_once("texture-size:" + t->name(), "texture \"", t->name(),
@@ -128,13 +129,24 @@ GLuint GpuCache::texture(const std::shared_ptr<const Texture>& t) {
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     if (t->filter) {
-        gl.GenerateMipmap(GL_TEXTURE_2D);
+        // The levels come made (off the main thread, for images from files): a software GL
+        // makes them far more slowly, and in the first frame.
+        int w = t->width, h = t->height;
+        GLint level = 0;
+        for (const std::vector<uint8_t>& m : t->mips()) {
+            w = std::max(1, w / 2);
+            h = std::max(1, h / 2);
+            gl.TexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, m.data());
+        }
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level);
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     } else {
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
+    // On the GPU now: the copy in memory of an image from a file goes.
+    t->release_pixels();
     return g.id;
 }
 

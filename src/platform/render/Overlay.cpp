@@ -5,6 +5,7 @@ namespace ld {
 void OverlayLayer::add_triangles(std::shared_ptr<const Texture> texture, const OverlayVertex* v,
                                  size_t count, bool alpha_texture) {
     if (count == 0) return;
+    ++version_;
     const uint32_t first = static_cast<uint32_t>(vertices_.size());
     vertices_.insert(vertices_.end(), v, v + count);
     // Consecutive triangles with the same texture become one draw.

@@ -31,6 +31,7 @@ public:
     void clear() {
         vertices_.clear();
         commands_.clear();
+        ++version_;
     }
     // Triangles (3 vertices each) with one texture.
     void add_triangles(std::shared_ptr<const Texture> texture, const OverlayVertex* v, size_t count,
@@ -41,8 +42,11 @@ public:
 
     const std::vector<OverlayVertex>& vertices() const { return vertices_; }
     const std::vector<Command>& commands() const { return commands_; }
+    // Counts changes: a writer that left it alone knows whether anyone else touched it.
+    uint64_t version() const noexcept { return version_; }
 
 private:
+    uint64_t version_ = 0;
     std::vector<OverlayVertex> vertices_;
     std::vector<Command> commands_;
 };

@@ -619,6 +619,8 @@ void Renderer::Impl::present(const Target& out) {
 }
 
 Renderer::Renderer(World& world) : Service(world), impl_(std::make_unique<Impl>(world)) {
+    // Something will draw: images are decoded as they load, while the rest of the scene loads.
+    Texture::decode_ahead(true);
     impl_->ok = impl_->setup();
     if (!impl_->ok) log_error("renderer: ", impl_->error);
 }

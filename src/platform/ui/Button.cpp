@@ -36,11 +36,6 @@ std::string_view Button::desktop_key() const {
     return action_keys::key_for(virtual_button);
 }
 
-Color Button::tint() const {
-    if (!interactable) return disabled_tint;
-    return pressed() ? pressed_tint : Color{};
-}
-
 void Button::set_interactable(bool on) {
     const bool changed = interactable != on;
     interactable = on;

@@ -44,7 +44,10 @@ public:
     void SetInteractable(bool on) { set_interactable(on); }
     // The desktop key that presses it, shown as its label; "" for none.
     std::string_view desktop_key() const;
-    Color tint() const;
+    Color tint() const {
+        if (!interactable) return disabled_tint;
+        return pressed() ? pressed_tint : Color{};
+    }
 
     // Engine side: a pointer or a key takes hold / lets go. `via`: "touch", "mouse", "key", "pad".
     void begin_press(const std::string& source, const char* via);

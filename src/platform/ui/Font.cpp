@@ -239,6 +239,10 @@ Font::Layout Font::layout(std::string_view s, float size, float wrap_width, floa
     return out;
 }
 
+bool Font::atlas_full() const {
+    return impl_->full;
+}
+
 const Font::Glyph* Font::glyph(uint32_t codepoint, int pixel_size, uint64_t frame) const {
     Impl& m = *impl_;
     if (m.full && frame != m.full_frame) m.reset_atlas();

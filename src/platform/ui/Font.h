@@ -58,6 +58,8 @@ public:
         Vec2 size{0.0f};
     };
     const Glyph* glyph(uint32_t codepoint, int pixel_size, uint64_t frame) const;
+    // A glyph found no room this frame: the atlas starts over in the next.
+    bool atlas_full() const;
     // Glyphs are rasterised at most this large; bigger texts draw them scaled up.
     static constexpr int kMaxGlyphPixels = 256;
     std::shared_ptr<const Texture> atlas() const;

@@ -23,8 +23,12 @@ public:
         float scale;  // screen pixels per reference pixel
         Color tint;   // multiplies the colour (a pressed or disabled button)
         uint64_t frame;
+        bool* atlas_full = nullptr;  // set when a glyph found no room in its font's atlas
     };
     virtual void draw(const DrawContext& context, const Rect& rect) = 0;
+    // Its fields differ from those of its last draw (the interface draws again only then; the
+    // rectangle, the scale and the tint it checks itself). Unknown graphics always differ.
+    virtual bool changed_since_drawn() const { return true; }
 };
 
 inline Color modulate(const Color& a, const Color& b) {

@@ -25,6 +25,7 @@ Rect Image::drawn_rect(const Rect& rect) const {
 }
 
 void Image::draw(const DrawContext& ctx, const Rect& area) {
+    drawn_ = Drawn{sprite.get(), color, fill_method, fill_amount, fill_origin, fill_clockwise, preserve_aspect, true};
     const Color c = modulate(color, ctx.tint);
     if (c.a <= 0.0f) return;
     const Rect r = drawn_rect(area);

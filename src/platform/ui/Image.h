@@ -26,6 +26,24 @@ public:
     // Where the sprite goes inside `rect` (smaller than it when keeping the sprite's proportions).
     Rect drawn_rect(const Rect& rect) const;
     void draw(const DrawContext& context, const Rect& rect) override;
+    bool changed_since_drawn() const override {
+        const Drawn& d = drawn_;
+        return !d.valid || d.sprite != sprite.get() || !(d.color == color) || d.fill_method != fill_method ||
+               d.fill_amount != fill_amount || d.fill_origin != fill_origin ||
+               d.fill_clockwise != fill_clockwise || d.preserve_aspect != preserve_aspect;
+    }
+
+private:
+    // Its fields as they were drawn last.
+    struct Drawn {
+        const Sprite* sprite = nullptr;
+        Color color;
+        FillMethod fill_method = FillMethod::None;
+        float fill_amount = 0.0f;
+        int fill_origin = 0;
+        bool fill_clockwise = false, preserve_aspect = false, valid = false;
+    };
+    Drawn drawn_;
 };
 
 }  // namespace ld

@@ -14,6 +14,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
@@ -21,8 +22,15 @@
 
 namespace ld {
 
-Interface::Interface(World& world) : Service(world), default_font_name_(Font::kDefault) {
-    world.service<DeviceInput>();
+Interface::Interface(World& world)
+    : Service(world),
+      input_(world.service<DeviceInput>()),
+      screen_(world.service<Screen>()),
+      default_font_name_(Font::kDefault) {}
+
+OverlayLayer& Interface::overlay() {
+    if (!overlay_) overlay_ = &world().service<OverlayLayer>();
+    return *overlay_;
 }
 
 Interface::~Interface() = default;
@@ -50,13 +58,18 @@ void Interface::watch(Slider& s) {
 }
 
 void Interface::watch_all() {
-    objects_seen_ = world().objects().size();
-    for (const auto& o : world().objects())
-        for (const auto& c : o->components()) {
+    // Objects are kept in the order they were made: the new ones are at the end.
+    const auto& objects = world().objects();
+    uint64_t newest = objects_seen_;
+    for (auto it = objects.rbegin(); it != objects.rend() && (*it)->serial() > objects_seen_; ++it) {
+        newest = std::max(newest, (*it)->serial());
+        for (const auto& c : (*it)->components()) {
             if (!c->alive()) continue;
             if (auto* t = dynamic_cast<Text*>(c.get())) watch(*t);
             if (auto* s = dynamic_cast<Slider*>(c.get())) watch(*s);
         }
+    }
+    objects_seen_ = newest;
 }
 
 void Interface::scene_loaded() {
@@ -70,6 +83,7 @@ void Interface::set_default_font(std::string name) {
     default_font_name_ = std::move(name);
     default_font_.reset();
     default_font_failed_ = false;
+    redraw_next_ = true;
 }
 
 const Font* Interface::default_font() {
@@ -85,9 +99,30 @@ const Font* Interface::default_font() {
     return default_font_.get();
 }
 
-void Interface::scene_unloaded() {
+void Interface::forget_layout() {
     nodes_.clear();
     index_.clear();
+    graphics_.clear();
+    laid_canvases_.clear();
+    arrangers_.clear();
+    buttons_.clear();
+    shown_texts_.clear();
+    shown_images_.clear();
+    other_graphics_.clear();
+    modal_start_ = 0;
+    modal_shown_ = false;
+}
+
+Rect Interface::safe_area() const {
+    const float w = static_cast<float>(screen_.width()), h = static_cast<float>(screen_.height());
+    const Rect safe{{screen_.safe_left, screen_.safe_bottom}, {w - screen_.safe_right, h - screen_.safe_top}};
+    return safe.width() <= 0.0f || safe.height() <= 0.0f ? Rect{{0.0f, 0.0f}, {w, h}} : safe;
+}
+
+void Interface::scene_unloaded() {
+    forget_layout();
+    walked_hierarchy_ = 0;
+    redraw_next_ = true;
     captures_.clear();
     key_holds_.clear();
     clicks_.clear();
@@ -95,64 +130,171 @@ void Interface::scene_unloaded() {
 
 // ---- Layout -------------------------------------------------------------------------------
 
-void Interface::layout() {
-    nodes_.clear();
-    index_.clear();
-    modal_start_ = 0;
-    modal_shown_ = false;
-    const Screen& screen = world().service<Screen>();
-    const float w = static_cast<float>(screen.width()), h = static_cast<float>(screen.height());
-    Rect safe{{screen.safe_left, screen.safe_bottom}, {w - screen.safe_right, h - screen.safe_top}};
-    if (safe.width() <= 0.0f || safe.height() <= 0.0f) safe = Rect{{0.0f, 0.0f}, {w, h}};
+namespace {
 
-    std::vector<Canvas*> order;
-    for (Canvas* c : canvases_) {
+// The canvases laid out on their own, lowest sort order first: a canvas inside another one's
+// widgets is laid out as part of it.
+void root_canvases(const std::vector<Canvas*>& canvases, std::vector<Canvas*>& out) {
+    out.clear();
+    for (Canvas* c : canvases) {
         if (!c->active_and_enabled()) continue;
-        // A canvas inside another one's widgets is laid out as part of it.
         const Object* p = c->object().parent();
         while (p && !p->get_component<Canvas>()) p = p->parent();
-        if (!p) order.push_back(c);
+        if (!p) out.push_back(c);
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [](Canvas* a, Canvas* b) { return a->sort_order < b->sort_order; });
+    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sort_order < b->sort_order; });
+}
+
+}  // namespace
+
+void Interface::layout() {
+    const Screen& screen = screen_;
+    const Rect safe = safe_area();
+
+    // The tree of widgets stands as it was walked unless something was shown, hidden, added or
+    // removed, the screen changed or a canvas fits it differently.
+    bool current = walked_hierarchy_ == world().hierarchy_version() && walked_width_ == screen.width() &&
+                   walked_height_ == screen.height() && walked_safe_ == safe;
+    if (current)
+        for (const CanvasState& lc : laid_canvases_)
+            if (!lc.same_as(*lc.canvas)) current = false;
+    if (!current) {
+        rebuild();
+        return;
+    }
+    // Sliders and sticks move their parts; that, the setters and object moves mark the layout.
+    for (size_t i : arrangers_) {
+        Node& n = nodes_[i];
+        if (n.slider && n.slider->enabled()) n.slider->arrange();
+        if (n.joystick && n.joystick->enabled()) n.joystick->arrange();
+    }
+    if (world().watched_local_changes() == seen_local_changes_ && widget_changes_ == seen_widget_changes_) return;
+    seen_local_changes_ = world().watched_local_changes();
+    seen_widget_changes_ = widget_changes_;
+    // Each widget is placed again only when its own placement or its parent's rectangle changed.
+    moved_.assign(nodes_.size(), 0);
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        Node& n = nodes_[i];
+        if (n.parent < 0) continue;
+        const Placement now = placement_of(n);
+        if (!moved_[static_cast<size_t>(n.parent)] && now == n.placed) continue;
+        n.placed = now;
+        const Rect before = n.rect;
+        place(n, nodes_[static_cast<size_t>(n.parent)].rect);
+        if (n.rect != before) {
+            moved_[i] = 1;
+            changed_since_draw_ = true;
+        }
+    }
+}
+
+void Interface::rebuild() {
+    forget_layout();
+    local_watch_ = world().begin_local_watch();
+    const Screen& screen = screen_;
+    const float w = static_cast<float>(screen.width()), h = static_cast<float>(screen.height());
+    const Rect safe = safe_area();
+    std::vector<Canvas*> order;
+    root_canvases(canvases_, order);
     for (Canvas* c : order) {
         c->fit(w, h, safe);
         if (c->modal) {
             modal_start_ = nodes_.size();
             modal_shown_ = true;
         }
-        walk(c->object(), c->screen_rect(), c->scale(), true);
+        laid_canvases_.push_back(CanvasState{c, c->reference_resolution, static_cast<int>(c->scale_mode), c->match,
+                                             c->scale_factor, c->use_safe_area, c->sort_order, c->modal});
+        walk(c->object(), -1, laid_canvases_.size() - 1, true);
+    }
+    walked_hierarchy_ = world().hierarchy_version();
+    seen_local_changes_ = world().watched_local_changes();
+    seen_widget_changes_ = widget_changes_;
+    walked_width_ = screen.width();
+    walked_height_ = screen.height();
+    walked_safe_ = safe;
+    changed_since_draw_ = true;
+}
+
+bool Interface::CanvasState::same_as(const Canvas& c) const {
+    return c.reference_resolution == reference && static_cast<int>(c.scale_mode) == scale_mode &&
+           c.match == match && c.scale_factor == scale_factor && c.use_safe_area == use_safe_area &&
+           c.sort_order == sort_order && c.modal == modal;
+}
+
+Interface::Placement Interface::placement_of(const Node& n) const {
+    Placement p;
+    if (const RectTransform* rt = n.rect_transform) {
+        p.anchor_min = rt->anchor_min;
+        p.anchor_max = rt->anchor_max;
+        p.pivot = rt->pivot;
+        p.position = rt->anchored_position;
+        p.size = rt->size;
+        const Vec3 lp = n.object->local_position(), ls = n.object->local_scale();
+        p.local_position = Vec2(lp.x, lp.y);
+        p.local_scale = Vec2(ls.x, ls.y);
+        p.pinned = rt->pin_.has_value();
+        if (rt->pin_) p.pin = *rt->pin_;
+    }
+    return p;
+}
+
+void Interface::place(Node& n, const Rect& parent) {
+    n.rect = parent;
+    if (RectTransform* rt = n.rect_transform) {
+        if (n.parent >= 0) n.rect = rt->place_in(parent, n.scale);
+        rt->screen_rect_ = n.rect;
     }
 }
 
-void Interface::walk(Object& o, const Rect& parent, float scale, bool root) {
+void Interface::walk(Object& o, int parent, size_t canvas, bool root) {
     if (!o.active_in_scene()) return;
-    Rect r = parent;
-    if (RectTransform* rt = o.get_component<RectTransform>()) {
-        if (!root) r = rt->place_in(parent, scale);
-        rt->screen_rect_ = r;
-    }
-    // Widgets that move their own parts do so before the parts are placed.
-    if (Slider* s = o.get_component<Slider>(); s && s->enabled()) s->arrange();
-    if (Joystick* j = o.get_component<Joystick>(); j && j->enabled()) j->arrange();
-
     Node n;
     n.object = &o;
-    n.rect = r;
-    n.scale = scale;
+    n.parent = root ? -1 : parent;
+    n.canvas = canvas;
+    n.scale = laid_canvases_[canvas].canvas->scale();
+    n.graphics_begin = static_cast<uint32_t>(graphics_.size());
+    bool button_seen = false;
     for (const auto& c : o.components()) {
-        if (!c->alive() || !c->enabled()) continue;
+        if (!c->alive() || c->destroy_pending()) continue;
+        Component* comp = c.get();
+        if (!n.rect_transform) n.rect_transform = dynamic_cast<RectTransform*>(comp);
+        if (!n.slider) n.slider = dynamic_cast<Slider*>(comp);
+        if (!n.joystick) n.joystick = dynamic_cast<Joystick*>(comp);
+        // The first button counts, while it is enabled.
+        if (auto* button = dynamic_cast<Button*>(comp); button && !button_seen) {
+            button_seen = true;
+            if (comp->enabled()) n.button = button;
+        }
+        if (!comp->enabled()) continue;
         if (!n.handler)
-            if (auto* h = dynamic_cast<PointerHandler*>(c.get())) {
+            if (auto* h = dynamic_cast<PointerHandler*>(comp)) {
                 n.handler = h;
-                n.handler_component = c.get();
+                n.handler_component = comp;
             }
-        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->raycast_target) n.blocks = true;
+        if (auto* g = dynamic_cast<Graphic*>(comp)) {
+            graphics_.push_back(g);
+            if (auto* t = dynamic_cast<Text*>(g))
+                shown_texts_.push_back(t);
+            else if (auto* i = dynamic_cast<Image*>(g))
+                shown_images_.push_back(i);
+            else
+                other_graphics_.push_back(g);
+        }
     }
-    if (Button* b = o.get_component<Button>(); b && b->enabled()) n.button = b;
+    n.graphics_end = static_cast<uint32_t>(graphics_.size());
+    n.placed = placement_of(n);
+    place(n, root ? laid_canvases_[canvas].canvas->screen_rect() : nodes_[static_cast<size_t>(parent)].rect);
+    // Widgets that move their own parts do so before the parts are placed.
+    if (n.slider && n.slider->enabled()) n.slider->arrange();
+    if (n.joystick && n.joystick->enabled()) n.joystick->arrange();
+    const int self = static_cast<int>(nodes_.size());
     index_[&o] = nodes_.size();
+    if (n.slider || n.joystick) arrangers_.push_back(nodes_.size());
+    if (n.button) buttons_.push_back(nodes_.size());
+    o.watch_local(local_watch_);
     nodes_.push_back(n);
-    for (Object* child : o.children()) walk(*child, r, scale, false);
+    for (Object* child : o.children()) walk(*child, self, canvas, false);
 }
 
 const Interface::Node* Interface::node_of(const Object& o) const {
@@ -170,10 +312,17 @@ float Interface::scale_of(const Object& o) const {
     return n ? n->scale : 0.0f;
 }
 
+bool Interface::blocks(const Node& n) const {
+    // Taking touches is a plain field of the graphics: read when a touch lands.
+    for (uint32_t k = n.graphics_begin; k < n.graphics_end; ++k)
+        if (graphics_[k]->raycast_target) return true;
+    return false;
+}
+
 const Interface::Node* Interface::hit(Vec2 p) const {
     for (size_t i = nodes_.size(); i-- > modal_start_;) {
         const Node& n = nodes_[i];
-        if (!n.handler && !n.blocks) continue;
+        if (!n.handler && !blocks(n)) continue;
         const Rect area = n.handler ? n.handler->hit_rect(n.rect, n.scale) : n.rect;
         if (area.contains(p)) return &n;
     }
@@ -193,18 +342,17 @@ void Interface::before_input() {
     handle_pointers();
     handle_keys();
     // Buttons made not interactable by a plain field write let go here.
-    for (const Node& n : nodes_)
-        if (n.button && !n.button->interactable && n.button->pressed()) n.button->release_all();
+    for (size_t i : buttons_)
+        if (Button* b = nodes_[i].button; !b->interactable && b->pressed()) b->release_all();
     std::vector<Ref<Component>> clicks = std::move(clicks_);
     clicks_.clear();
     for (const Ref<Component>& r : clicks)
         if (auto* b = dynamic_cast<Button*>(r.get())) b->click();
-    DeviceInput& in = world().service<DeviceInput>();
-    in.mix().apply(world().input());
+    input_.mix().apply(world().input());
 }
 
 void Interface::handle_pointers() {
-    const DeviceInput& in = world().service<DeviceInput>();
+    const DeviceInput& in = input_;
     const float dt = world().time().unscaled_delta();
     auto find_capture = [this](int pointer) {
         return std::find_if(captures_.begin(), captures_.end(),
@@ -272,7 +420,7 @@ void Interface::handle_pointers() {
 }
 
 void Interface::handle_keys() {
-    const DeviceInput& in = world().service<DeviceInput>();
+    const DeviceInput& in = input_;
     for (const DeviceInput::KeyEvent& k : in.key_events()) {
         const char* via = k.device == DeviceInput::Device::Gamepad ? "pad" : "key";
         const std::string source = std::string(via) + ":" + k.key;
@@ -309,14 +457,41 @@ void Interface::handle_keys() {
 void Interface::late_frame() {
     layout();
     // Objects made since the last look (templates) may bring hidden texts of their own.
-    if (world().objects().size() != objects_seen_) watch_all();
-    std::erase_if(texts_, [](const Ref<Text>& t) { return !t; });
-    std::erase_if(sliders_, [](const Ref<Slider>& s) { return !s; });
-    for (const Ref<Text>& t : texts_) t->report_change();
-    for (const Ref<Slider>& s : sliders_) s->report_change();
-    for (const std::string& problem : touch_target_problems())
-        log_warn_once("touch-target:" + problem, "scene \"", world().scenes().active_name(), "\": ", problem);
-    draw();
+    if (const auto& objects = world().objects(); !objects.empty() && objects.back()->serial() > objects_seen_)
+        watch_all();
+    // Changed texts and sliders are traced; the gone are dropped, in one pass.
+    std::erase_if(texts_, [](const Ref<Text>& r) {
+        Text* t = r.get();
+        if (!t) return true;
+        if (t->text.size() != t->traced_.size() || t->text != t->traced_) t->report_change();
+        return false;
+    });
+    std::erase_if(sliders_, [](const Ref<Slider>& r) {
+        Slider* s = r.get();
+        if (!s) return true;
+        if (s->value != s->traced_) s->report_change();
+        return false;
+    });
+    if (changed_since_draw_)
+        for (const std::string& problem : touch_target_problems())
+            log_warn_once("touch-target:" + problem, "scene \"", world().scenes().active_name(), "\": ", problem);
+    if (!drawing_is_current()) draw();
+}
+
+bool Interface::drawing_is_current() const {
+    if (changed_since_draw_ || redraw_next_ || !overlay_) return false;
+    if (overlay_->version() != drawn_overlay_version_) return false;
+    if (static_cast<int>(input_.last_device()) != drawn_device_) return false;
+    for (size_t i : buttons_)
+        if (nodes_[i].button->tint() != nodes_[i].tint_drawn) return false;
+    // Texts and images, the graphics a HUD is made of, are asked without a virtual call.
+    for (const Text* t : shown_texts_)
+        if (t->Text::changed_since_drawn()) return false;
+    for (const Image* i : shown_images_)
+        if (i->Image::changed_since_drawn()) return false;
+    for (const Graphic* g : other_graphics_)
+        if (g->changed_since_drawn()) return false;
+    return true;
 }
 
 std::vector<std::string> Interface::touch_target_problems() const {
@@ -347,7 +522,7 @@ std::vector<std::string> Interface::touch_target_problems() const {
 void Interface::draw_key_label(const Node& n, std::string_view label) {
     const Font* font = default_font();
     if (!font || label.empty()) return;
-    OverlayLayer& overlay = world().service<OverlayLayer>();
+    OverlayLayer& overlay = this->overlay();
     const Graphic::DrawContext ctx{overlay, n.scale, Color{}, world().time().frame()};
     const int px = std::max(6, static_cast<int>(std::lround(11.0f * n.scale)));
     const float width = font->width(label, static_cast<float>(px));
@@ -371,18 +546,24 @@ std::string_view Interface::key_label(const Button& button) const {
 }
 
 void Interface::draw() {
-    OverlayLayer& overlay = world().service<OverlayLayer>();
+    OverlayLayer& overlay = this->overlay();
     overlay.clear();
+    const DeviceInput::Device device = input_.last_device();
     const uint64_t frame = world().time().frame();
-    for (const Node& n : nodes_) {
+    bool atlas_full = false;
+    for (Node& n : nodes_) {
         const Color tint = n.button ? n.button->tint() : Color{};
-        const Graphic::DrawContext ctx{overlay, n.scale, tint, frame};
-        for (const auto& c : n.object->components()) {
-            if (!c->alive() || !c->enabled()) continue;
-            if (auto* g = dynamic_cast<Graphic*>(c.get())) g->draw(ctx, n.rect);
-        }
+        n.tint_drawn = tint;
+        Graphic::DrawContext ctx{overlay, n.scale, tint, frame};
+        ctx.atlas_full = &atlas_full;
+        for (uint32_t k = n.graphics_begin; k < n.graphics_end; ++k) graphics_[k]->draw(ctx, n.rect);
         if (n.button) draw_key_label(n, key_label(*n.button));
     }
+    changed_since_draw_ = false;
+    // Glyphs that did not fit this frame are drawn in the next, when the atlas starts over.
+    redraw_next_ = atlas_full;
+    drawn_overlay_version_ = overlay.version();
+    drawn_device_ = static_cast<int>(device);
 }
 
 }  // namespace ld

@@ -60,6 +60,9 @@ void Joystick::on_disable() {
 }
 
 void Joystick::arrange() {
+    // Let go and already given back its authored place: nothing to move.
+    if (!held_ && !arranged_held_) return;
+    arranged_held_ = held_;
     RectTransform* bg = background ? background->get_component<RectTransform>() : nullptr;
     RectTransform* knob = handle ? handle->get_component<RectTransform>() : nullptr;
     if (!held_) {

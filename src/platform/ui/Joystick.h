@@ -39,6 +39,7 @@ public:
 private:
     void follow(const PointerEvent& e);
     bool held_ = false;
+    bool arranged_held_ = true;  // its parts were last arranged for a thumb on it
     Vec2 origin_{0.0f}, thumb_{0.0f}, value_{0.0f};
     float scale_ = 1.0f;
 };

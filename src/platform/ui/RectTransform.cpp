@@ -2,8 +2,51 @@
 
 #include "platform/core/Object.h"
 #include "platform/core/Registry.h"
+#include "platform/core/World.h"
+#include "platform/ui/Interface.h"
 
 namespace ld {
+
+void RectTransform::mark_changed() {
+    if (auto* ui = world().find_service<Interface>()) ui->widget_changed();
+}
+
+void RectTransform::set_anchors(Vec2 min, Vec2 max) {
+    if (min == anchor_min && max == anchor_max) return;
+    anchor_min = min;
+    anchor_max = max;
+    mark_changed();
+}
+
+void RectTransform::set_pivot(Vec2 p) {
+    if (p == pivot) return;
+    pivot = p;
+    mark_changed();
+}
+
+void RectTransform::set_anchored_position(Vec2 p) {
+    if (p == anchored_position) return;
+    anchored_position = p;
+    mark_changed();
+}
+
+void RectTransform::set_size(Vec2 s) {
+    if (s == size) return;
+    size = s;
+    mark_changed();
+}
+
+void RectTransform::pin_center(Vec2 screen_point) {
+    if (pin_ && *pin_ == screen_point) return;
+    pin_ = screen_point;
+    mark_changed();
+}
+
+void RectTransform::unpin() {
+    if (!pin_) return;
+    pin_.reset();
+    mark_changed();
+}
 
 Rect RectTransform::place_in(const Rect& parent, float scale) const {
     const Vec2 span = parent.size();

@@ -14,6 +14,9 @@ namespace ld {
 // the widget over that span exactly). The object's own local position then moves the rectangle
 // and its local scale scales it about the pivot, so animation clips can slide and pulse widgets.
 // Children are laid out in this rectangle; an object without one takes its parent's.
+//
+// Code moves a widget with the setters (or, after writing the fields, mark_changed()): they mark
+// it for the next layout. The interface does not look at widgets nobody marked or moved.
 class RectTransform : public Component {
 public:
     Vec2 anchor_min{0.5f, 0.5f};
@@ -21,6 +24,12 @@ public:
     Vec2 pivot{0.5f, 0.5f};
     Vec2 anchored_position{0.0f, 0.0f};
     Vec2 size{100.0f, 100.0f};
+
+    void set_anchors(Vec2 min, Vec2 max);
+    void set_pivot(Vec2 p);
+    void set_anchored_position(Vec2 p);
+    void set_size(Vec2 s);
+    void mark_changed();
 
     // The rectangle inside `parent` (screen pixels) at `scale` screen pixels per reference pixel.
     Rect place_in(const Rect& parent, float scale) const;
@@ -30,8 +39,8 @@ public:
 
     // Widgets that move their parts (a joystick's knob) put the part's centre on a screen point,
     // keeping its size; unpin to give it back its authored place.
-    void pin_center(Vec2 screen_point) { pin_ = screen_point; }
-    void unpin() { pin_.reset(); }
+    void pin_center(Vec2 screen_point);
+    void unpin();
 
 private:
     friend class Interface;

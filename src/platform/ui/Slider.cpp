@@ -25,16 +25,32 @@ float Slider::normalized_value() const {
 }
 
 void Slider::arrange() {
+    // Its parts already stand at this value.
+    if (value == arranged_value_ && min_value == arranged_min_ && max_value == arranged_max_ &&
+        whole_numbers == arranged_whole_ && vertical == arranged_vertical_ && fill.get() == arranged_fill_ &&
+        handle.get() == arranged_handle_)
+        return;
     value = constrained(value);
     const float t = normalized_value();
+    arranged_value_ = value;
+    arranged_min_ = min_value;
+    arranged_max_ = max_value;
+    arranged_whole_ = whole_numbers;
+    arranged_vertical_ = vertical;
+    arranged_fill_ = fill.get();
+    arranged_handle_ = handle.get();
     if (Object* f = fill.get())
-        if (auto* rt = f->get_component<RectTransform>())
-            (vertical ? rt->anchor_max.y : rt->anchor_max.x) = t;
+        if (auto* rt = f->get_component<RectTransform>()) {
+            Vec2 hi = rt->anchor_max;
+            (vertical ? hi.y : hi.x) = t;
+            rt->set_anchors(rt->anchor_min, hi);
+        }
     if (Object* h = handle.get())
         if (auto* rt = h->get_component<RectTransform>()) {
-            float& lo = vertical ? rt->anchor_min.y : rt->anchor_min.x;
-            float& hi = vertical ? rt->anchor_max.y : rt->anchor_max.x;
-            lo = hi = t;
+            Vec2 lo = rt->anchor_min, hi = rt->anchor_max;
+            (vertical ? lo.y : lo.x) = t;
+            (vertical ? hi.y : hi.x) = t;
+            rt->set_anchors(lo, hi);
         }
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <limits>
+
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Registry.h"
@@ -41,6 +43,12 @@ private:
     void drag_to(const PointerEvent& e);
     float traced_ = 0.0f;
     bool watched_ = false;
+    // What it last put its parts for.
+    float arranged_value_ = std::numeric_limits<float>::quiet_NaN();
+    float arranged_min_ = 0.0f, arranged_max_ = 0.0f;
+    bool arranged_vertical_ = false, arranged_whole_ = false;
+    const Object* arranged_fill_ = nullptr;
+    const Object* arranged_handle_ = nullptr;
 };
 
 }  // namespace ld

@@ -59,6 +59,17 @@ void Text::draw_glyphs(const DrawContext& ctx, const Font& font, const std::vect
 }
 
 void Text::draw(const DrawContext& ctx, const Rect& rect) {
+    drawn_.text = text;
+    drawn_.font = font.get();
+    drawn_.font_size = font_size;
+    drawn_.line_spacing = line_spacing;
+    drawn_.outline_width = outline_width;
+    drawn_.color = color;
+    drawn_.outline_color = outline_color;
+    drawn_.alignment = alignment;
+    drawn_.wrap = wrap;
+    drawn_.outline = outline;
+    drawn_.valid = true;
     if (text.empty()) return;
     const Font* f = used_font();
     if (!f) return;
@@ -91,6 +102,7 @@ void Text::draw(const DrawContext& ctx, const Rect& rect) {
             draw_glyphs(ctx, *f, glyphs, o, oc);
     }
     draw_glyphs(ctx, *f, glyphs, Vec2(0.0f), c);
+    if (ctx.atlas_full && f->atlas_full()) *ctx.atlas_full = true;
 }
 
 LD_COMPONENT(Text, c) {

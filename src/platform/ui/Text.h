@@ -45,6 +45,13 @@ public:
     Vec2 measure(float width);
 
     void draw(const DrawContext& context, const Rect& rect) override;
+    bool changed_since_drawn() const override {
+        const Drawn& d = drawn_;
+        return !d.valid || d.font_size != font_size || !(d.color == color) || d.font != font.get() ||
+               d.line_spacing != line_spacing || d.outline_width != outline_width ||
+               !(d.outline_color == outline_color) || d.alignment != alignment || d.wrap != wrap ||
+               d.outline != outline || d.text != text;
+    }
     // Glyphs of one line in `font` at `pixel_size`, the baseline starting at `pen`, placed once
     // and drawn as often as outline passes need (key labels use them too).
     struct PlacedGlyph {
@@ -65,6 +72,16 @@ private:
     friend class Interface;
     std::string traced_;
     bool watched_ = false;
+    // Its fields as they were drawn last.
+    struct Drawn {
+        std::string text;
+        const Font* font = nullptr;
+        float font_size = 0.0f, line_spacing = 0.0f, outline_width = 0.0f;
+        Color color, outline_color;
+        TextAlignment alignment = TextAlignment::MiddleCenter;
+        bool wrap = false, outline = false, valid = false;
+    };
+    Drawn drawn_;
 };
 
 }  // namespace ld

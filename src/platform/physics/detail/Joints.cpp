@@ -69,6 +69,14 @@ void Joints::body_removed(const btRigidBody* body) {
         if (l->constraint && (l->a == body || l->b == body)) drop(*l);
 }
 
+void Joints::linked_to(const btRigidBody* body, std::vector<const btRigidBody*>& out) const {
+    for (const auto& l : links_) {
+        if (!l->constraint || !l->b) continue;
+        if (l->a == body) out.push_back(l->b);
+        if (l->b == body) out.push_back(l->a);
+    }
+}
+
 void Joints::drop(Link& link) {
     if (!link.constraint) return;
     dynamics_.removeConstraint(link.constraint.get());
@@ -153,8 +161,9 @@ bool Joints::build(Link& link) {
     link.b = eb ? eb->body.get() : nullptr;
     link.builds_a = ea->builds;
     link.builds_b = eb ? eb->builds : 0;
-    a.activate(true);
-    if (eb) b.activate(true);
+    // Linked bodies move together: one at rest wakes (and leaves its rest) with the link.
+    world_.wake(*ea);
+    if (eb) world_.wake(*eb);
     return true;
 }
 

@@ -32,6 +32,8 @@ public:
     void remove(Joint& joint);
     void body_removed(const btRigidBody* body);
     void before_step();
+    // The bodies that acting links tie to `body` (they wake with it).
+    void linked_to(const btRigidBody* body, std::vector<const btRigidBody*>& out) const;
 
     // Constraints acting now (for tests and the inspector).
     size_t acting() const;

@@ -15,19 +15,10 @@ namespace {
 constexpr float kTeleportDistance = 1.0f;
 // A fixed collider that has not moved for this many steps settles again.
 constexpr int kSettleSteps = 50;
-
-// The two objects' bounds, grown by the contact margin, overlap now.
-bool bounds_overlap(const btCollisionObject& a, const btCollisionObject& b) {
-    btVector3 a0, a1, b0, b1;
-    a.getCollisionShape()->getAabb(a.getWorldTransform(), a0, a1);
-    b.getCollisionShape()->getAabb(b.getWorldTransform(), b0, b1);
-    const btVector3 slack(kContactOffset, kContactOffset, kContactOffset);
-    return TestAabbAgainstAabb2(a0 - slack, a1 + slack, b0, b1);
-}
-
-uint64_t pair_key(uint32_t a, uint32_t b) {
-    return (uint64_t(a) << 32) | b;
-}
+// The fields of what stands still are read in turn: at least this many entries a step, and in a
+// big scene a share large enough that every one is read again within that many steps.
+constexpr size_t kPollAtLeast = 64;
+constexpr size_t kPollRounds = 16;
 
 int depth_of(const Object& o) {
     int d = 0;
@@ -64,6 +55,16 @@ float damping_for(float drag, float dt) {
     return std::clamp(1.0f - std::pow(1.0f + drag * dt, -1.0f / dt), 0.0f, 1.0f);
 }
 
+bool by_id(const ColliderEntry* x, const ColliderEntry* y) {
+    return x->id < y->id;
+}
+
+// Parents are written back before their children, so a child's body lands where its own step
+// put it.
+bool parents_first(const BodyEntry* x, const BodyEntry* y) {
+    return x->depth != y->depth ? x->depth < y->depth : x->id < y->id;
+}
+
 }  // namespace
 
 struct PhysicsWorld::Filter : btOverlapFilterCallback {
@@ -81,6 +82,8 @@ PhysicsWorld::PhysicsWorld(World& world, Physics& service) : world_(world), serv
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                           config_.get());
+    // Bounds are brought up to date where things move; Bullet need not redo those of what rests.
+    dynamics_->setForceUpdateAllAabbs(false);
     filter_ = std::make_unique<Filter>();
     filter_->world = this;
     dynamics_->getPairCache()->setOverlapFilterCallback(filter_.get());
@@ -91,11 +94,16 @@ PhysicsWorld::PhysicsWorld(World& world, Physics& service) : world_(world), serv
 PhysicsWorld::~PhysicsWorld() {
     joints_.reset();
     for (auto& c : colliders_) {
-        if (c->object) dynamics_->removeCollisionObject(c->object.get());
+        if (c->object && !c->leaf) detach(*c->object);
         c->collider->entry_ = nullptr;
     }
     for (auto& b : bodies_) {
-        if (b->in_world) dynamics_->removeRigidBody(b->body.get());
+        if (b->in_world) {
+            if (b->parked)
+                detach(*b->body);
+            else
+                dynamics_->removeRigidBody(b->body.get());
+        }
         b->rb->entry_ = nullptr;
     }
 }
@@ -104,7 +112,56 @@ void PhysicsWorld::set_gravity(Vec3 g) {
     dynamics_->setGravity(to_bt(g));
 }
 
+// ---- Bullet objects of our own --------------------------------------------------------------
+
+void PhysicsWorld::attach(btCollisionObject& o) {
+    btVector3 lo, hi;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+    const btVector3 pad(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    o.setBroadphaseHandle(broadphase_->createProxy(lo - pad, hi + pad, o.getCollisionShape()->getShapeType(), &o,
+                                                   btBroadphaseProxy::DefaultFilter,
+                                                   btBroadphaseProxy::AllFilter, dispatcher_.get()));
+}
+
+void PhysicsWorld::detach(btCollisionObject& o) {
+    btBroadphaseProxy* h = o.getBroadphaseHandle();
+    if (!h) return;
+    broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(h, dispatcher_.get());
+    broadphase_->destroyProxy(h, dispatcher_.get());
+    o.setBroadphaseHandle(nullptr);
+}
+
 // ---- Registration ---------------------------------------------------------------------------
+
+void PhysicsWorld::watch(const Object& o, ColliderEntry* c, BodyEntry* b) {
+    ObjectEntries& e = by_object_[&o];
+    if (c) e.colliders.push_back(c);
+    if (b) e.body = b;
+    const_cast<Object&>(o).add_placement_watch();
+}
+
+void PhysicsWorld::unwatch(const Object& o, ColliderEntry* c, BodyEntry* b) {
+    auto it = by_object_.find(&o);
+    if (it == by_object_.end()) return;
+    if (c) std::erase(it->second.colliders, c);
+    if (b && it->second.body == b) it->second.body = nullptr;
+    const_cast<Object&>(o).remove_placement_watch();
+    if (!it->second.body && it->second.colliders.empty()) by_object_.erase(it);
+}
+
+void PhysicsWorld::mark_dirty(ColliderEntry& c) {
+    c.dirty = true;
+    if (c.dirty_listed) return;
+    c.dirty_listed = true;
+    dirty_colliders_.push_back(&c);
+}
+
+void PhysicsWorld::mark_dirty(BodyEntry& b) {
+    b.dirty = true;
+    if (b.dirty_listed) return;
+    b.dirty_listed = true;
+    dirty_bodies_.push_back(&b);
+}
 
 void PhysicsWorld::add_collider(Collider& c) {
     if (c.entry_) return;
@@ -113,17 +170,27 @@ void PhysicsWorld::add_collider(Collider& c) {
     e->owner = &c.object();
     e->id = next_id_++;
     c.entry_ = e.get();
+    watch(c.object(), e.get(), nullptr);
+    mark_dirty(*e);
     colliders_.push_back(std::move(e));
-    any_dirty_ = true;
 }
 
 void PhysicsWorld::remove_collider(Collider& c) {
     ColliderEntry* e = c.entry_;
     if (!e) return;
+    // What rested on a solid shape falls once it is gone.
+    if (e->object && !e->built_trigger && e->kind != ProxyKind::Controller)
+        wake_around(*e->object);
+    else if (e->body && e->body->in_world && e->child_index >= 0)
+        wake_around(*e->body->body);
     unplace(*e);
-    forget_pairs(e->id);
+    forget_pairs(*e);
+    if (e->dirty_listed) std::erase(dirty_colliders_, e);
+    unwatch(*e->owner, e, nullptr);
     c.entry_ = nullptr;
-    std::erase_if(colliders_, [e](const auto& p) { return p.get() == e; });
+    auto it = std::lower_bound(colliders_.begin(), colliders_.end(), e->id,
+                               [](const auto& x, uint32_t v) { return x->id < v; });
+    colliders_.erase(it);
 }
 
 void PhysicsWorld::add_body(Rigidbody& rb) {
@@ -133,13 +200,13 @@ void PhysicsWorld::add_body(Rigidbody& rb) {
     b->id = next_id_++;
     b->depth = depth_of(rb.object());
     rb.entry_ = b.get();
-    write_order_.push_back(b.get());
-    bodies_.push_back(std::move(b));
-    write_order_stale_ = true;
+    watch(rb.object(), nullptr, b.get());
     // Colliders below it that belonged to a body further up, or to none, are its own now.
     for (Collider* c : rb.object().get_components_in_children<Collider>(true))
-        if (c->entry_) c->entry_->dirty = true;
-    any_dirty_ = true;
+        if (c->entry_) mark_dirty(*c->entry_);
+    mark_dirty(*b);
+    if (rb.pending_linear_.any || rb.pending_angular_.any) note_pending(*b);
+    bodies_.push_back(std::move(b));
     if (world_.trace().on())
         world_.trace().emit("body", {{"object", rb.object().path()}, {"kinematic", rb.is_kinematic}});
 }
@@ -147,23 +214,54 @@ void PhysicsWorld::add_body(Rigidbody& rb) {
 void PhysicsWorld::remove_body(Rigidbody& rb) {
     BodyEntry* b = rb.entry_;
     if (!b) return;
+    if (b->in_world) wake_around(*b->body);
     if (b->body && joints_) joints_->body_removed(b->body.get());
     remove_from_world(*b);
-    for (auto& c : colliders_) {
-        if (c->body != b) continue;
-        unplace(*c);
-        c->dirty = true;
+    // Its colliders, and the triggers that moved with it, stand on their own or join a body
+    // further up.
+    std::vector<ColliderEntry*> own;
+    std::vector<const Object*> below{&rb.object()};
+    while (!below.empty()) {
+        const Object* o = below.back();
+        below.pop_back();
+        if (auto it = by_object_.find(o); it != by_object_.end())
+            for (ColliderEntry* c : it->second.colliders)
+                if (c->body == b) own.push_back(c);
+        for (const Object* child : o->children()) below.push_back(child);
     }
+    std::sort(own.begin(), own.end(), by_id);
+    for (ColliderEntry* c : own) {
+        unplace(*c);
+        mark_dirty(*c);
+    }
+    if (b->dirty_listed) std::erase(dirty_bodies_, b);
+    if (b->pending_listed) std::erase(pending_, b);
+    std::erase(to_wake_, b);
+    unwatch(rb.object(), nullptr, b);
     rb.entry_ = nullptr;
-    std::erase(write_order_, b);
-    std::erase_if(bodies_, [b](const auto& p) { return p.get() == b; });
-    any_dirty_ = true;
+    auto it = std::lower_bound(bodies_.begin(), bodies_.end(), b->id,
+                               [](const auto& x, uint32_t v) { return x->id < v; });
+    bodies_.erase(it);
 }
 
 void PhysicsWorld::unplace(ColliderEntry& c) {
-    if (c.object) {
-        dynamics_->removeCollisionObject(c.object.get());
-        c.object.reset();
+    if (c.leaf) {
+        trigger_tree_.remove(c.leaf);
+        c.leaf = nullptr;
+        ++trigger_tree_rev_;
+    } else if (c.object) {
+        detach(*c.object);
+    }
+    c.object.reset();
+    if (c.sensing) {
+        c.sensing = false;
+        std::erase(sensors_, &c);
+        sensed_.erase(&c);
+    }
+    if (BodyEntry* b = c.body) sensed_.erase(b);
+    if (c.moving) {
+        c.moving = false;
+        std::erase(moving_, &c);
     }
     if (BodyEntry* b = c.body; b && c.child_index >= 0) {
         // Bullet swaps the last child into the gap; the list mirrors it until the body is rebuilt.
@@ -175,15 +273,12 @@ void PhysicsWorld::unplace(ColliderEntry& c) {
             if (i < static_cast<int>(b->children.size()))
                 b->children[static_cast<size_t>(i)]->child_index = i;
         }
-        b->dirty = true;
-        any_dirty_ = true;
+        mark_dirty(*b);
+    } else if (BodyEntry* b = c.body) {
+        std::erase(b->children, &c);  // joined its body, which was not rebuilt yet
     }
     c.body = nullptr;
     c.child_index = -1;
-}
-
-void PhysicsWorld::forget_pairs(uint32_t id) {
-    std::erase_if(pairs_, [id](const auto& kv) { return kv.second.a == id || kv.second.b == id; });
 }
 
 ColliderEntry* PhysicsWorld::find(uint32_t id) const {
@@ -234,15 +329,19 @@ ProxyInfo info_of(const btCollisionObject* o) {
 bool under(const Object& o, const Object& root) {
     return &o == &root || o.is_descendant_of(root);
 }
+
+// A parked body stands as still as the fixed world until something that moves meets it.
+bool mover(const ProxyInfo& i) {
+    if (i.kind == ProxyKind::Body) return !i.body->parked;
+    return i.kind == ProxyKind::Controller || i.body;
+}
 }  // namespace
 
 bool PhysicsWorld::pair_wanted(const btCollisionObject* a, const btCollisionObject* b) const {
     const ProxyInfo ia = info_of(a), ib = info_of(b);
     if (ia.kind == ProxyKind::Body && ia.body->children.empty()) return false;
     if (ib.kind == ProxyKind::Body && ib.body->children.empty()) return false;
-    const bool mover_a = ia.kind == ProxyKind::Body || ia.kind == ProxyKind::Controller || ia.body;
-    const bool mover_b = ib.kind == ProxyKind::Body || ib.kind == ProxyKind::Controller || ib.body;
-    if (!mover_a && !mover_b) return false;
+    if (!mover(ia) && !mover(ib)) return false;
     if (ia.body && ia.body == ib.body) return false;
     const bool solid_a = ia.kind != ProxyKind::Trigger, solid_b = ib.kind != ProxyKind::Trigger;
     // Solid against solid matters only with a body: the capsule does its own sweeps.
@@ -254,30 +353,81 @@ bool PhysicsWorld::pair_wanted(const btCollisionObject* a, const btCollisionObje
 
 // ---- Keeping Bullet in step with the scene ----------------------------------------------------
 
-void PhysicsWorld::flush(bool fields) {
-    if (fields || any_dirty_) {
-        for (auto& c : colliders_) {
-            ColliderEntry& e = *c;
-            if (!e.dirty && fields) {
-                const Collider& col = *e.collider;
-                const Object& o = *e.owner;
-                const bool trigger = col.is_trigger && e.built.kind != Collider::Shape::Kind::Controller;
-                if (o.parent() != e.seen_parent || trigger != e.built_trigger || col.shape() != e.built)
-                    e.dirty = true;
-                else if (o.transform_version() != e.seen_version && abs_scale(o) != e.built_scale)
-                    e.dirty = true;
-            }
-            if (e.dirty) resolve(e);
+void PhysicsWorld::flush() {
+    for (int round = 0; round < 4; ++round) {
+        if (!dirty_colliders_.empty()) {
+            std::vector<ColliderEntry*> list;
+            list.swap(dirty_colliders_);
+            std::sort(list.begin(), list.end(), by_id);
+            for (ColliderEntry* c : list) c->dirty_listed = false;
+            for (ColliderEntry* c : list)
+                if (c->dirty) resolve(*c);
         }
-        for (auto& b : bodies_) {
-            if (fields) sync_fields(*b);
-            if (b->dirty) rebuild_body(*b);
+        if (!dirty_bodies_.empty()) {
+            std::vector<BodyEntry*> list;
+            list.swap(dirty_bodies_);
+            std::sort(list.begin(), list.end(), [](auto* x, auto* y) { return x->id < y->id; });
+            for (BodyEntry* b : list) b->dirty_listed = false;
+            for (BodyEntry* b : list)
+                if (b->dirty) rebuild_body(*b);
         }
-        any_dirty_ = false;
+        sync_moved();
+        // Moving may have changed a scale or a parent, which rebuilds the shape.
+        if (dirty_colliders_.empty() && dirty_bodies_.empty()) break;
     }
-    for (auto& b : bodies_) sync_transform(*b);
-    for (auto& c : colliders_)
-        if (c->owner->transform_version() != c->seen_version) sync_transform(*c);
+}
+
+void PhysicsWorld::refresh(BodyEntry& b) {
+    sync_fields(b);
+    flush();
+}
+
+void PhysicsWorld::refresh(ColliderEntry& c) {
+    mark_dirty(c);
+    flush();
+}
+
+void PhysicsWorld::sync_moved() {
+    world_.take_moved(moved_);
+    for (Object* o : moved_) {
+        auto it = by_object_.find(o);
+        if (it == by_object_.end()) continue;
+        if (BodyEntry* b = it->second.body) sync_transform(*b);
+        // Found again: syncing may not change the list, but keep to what the map holds now.
+        it = by_object_.find(o);
+        if (it == by_object_.end()) continue;
+        for (ColliderEntry* c : it->second.colliders) sync_transform(*c);
+    }
+}
+
+bool PhysicsWorld::fields_changed(ColliderEntry& e) const {
+    const Collider& col = *e.collider;
+    const bool trigger = col.is_trigger && e.built.kind != Collider::Shape::Kind::Controller;
+    return trigger != e.built_trigger || col.shape() != e.built;
+}
+
+void PhysicsWorld::poll_fields() {
+    // What moves is read every step ...
+    for (BodyEntry* b : awake_) {
+        sync_fields(*b);
+        for (ColliderEntry* c : b->children)
+            if (!c->dirty && fields_changed(*c)) mark_dirty(*c);
+    }
+    for (ColliderEntry* c : moving_)
+        if (!c->dirty && fields_changed(*c)) mark_dirty(*c);
+    // ... and what stands still in turn.
+    const size_t n = colliders_.size() + bodies_.size();
+    const size_t budget = std::min(n, std::max(kPollAtLeast, n / kPollRounds));
+    for (size_t k = 0; k < budget; ++k) {
+        if (poll_cursor_ >= n) poll_cursor_ = 0;
+        if (poll_cursor_ < colliders_.size()) {
+            ColliderEntry& c = *colliders_[poll_cursor_];
+            if (!c.dirty && fields_changed(c)) mark_dirty(c);
+        } else {
+            sync_fields(*bodies_[poll_cursor_ - colliders_.size()]);
+        }
+        ++poll_cursor_;
+    }
 }
 
 void PhysicsWorld::resolve(ColliderEntry& c) {
@@ -314,7 +464,7 @@ void PhysicsWorld::resolve(ColliderEntry& c) {
         c.body = be;
         c.child_index = -1;  // given by the rebuild
         be->children.push_back(&c);
-        be->dirty = true;
+        mark_dirty(*be);
     } else {
         c.body = trigger ? be : nullptr;
         place_standalone(c);
@@ -355,9 +505,29 @@ void PhysicsWorld::place_standalone(ColliderEntry& c) {
     c.still_steps = 0;
     obj->setCollisionFlags(flags);
     obj->forceActivationState(awake ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-    dynamics_->addCollisionObject(obj.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     c.object = std::move(obj);
     c.seen_version = c.collider->object().transform_version();
+    if (standing_trigger(c)) {
+        place_in_trigger_tree(c);
+        return;
+    }
+    attach(*c.object);
+    if (awake) {
+        c.sensing = true;
+        sensors_.insert(std::upper_bound(sensors_.begin(), sensors_.end(), &c, by_id), &c);
+    }
+}
+
+void PhysicsWorld::place_in_trigger_tree(ColliderEntry& c) {
+    btVector3 lo, hi;
+    c.object->getCollisionShape()->getAabb(c.object->getWorldTransform(), lo, hi);
+    const btVector3 pad(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    btDbvtVolume box = btDbvtVolume::FromMM(lo - pad, hi + pad);
+    ++trigger_tree_rev_;
+    if (c.leaf)
+        trigger_tree_.update(c.leaf, box);
+    else
+        c.leaf = trigger_tree_.insert(box, &c);
 }
 
 btTransform PhysicsWorld::local_in_body(const ColliderEntry& c, const BodyEntry& b) const {
@@ -370,14 +540,23 @@ btTransform PhysicsWorld::local_in_body(const ColliderEntry& c, const BodyEntry&
 
 void PhysicsWorld::remove_from_world(BodyEntry& b) {
     if (!b.in_world) return;
-    dynamics_->removeRigidBody(b.body.get());
+    if (b.parked) {
+        detach(*b.body);
+        b.parked = false;
+        --parked_;
+        freeze_pairs(b, false);
+    } else {
+        dynamics_->removeRigidBody(b.body.get());
+        unlist_awake(b);
+    }
+    sensed_.erase(&b);
     b.in_world = false;
 }
 
 void PhysicsWorld::sync_fields(BodyEntry& b) {
     Rigidbody& rb = *b.rb;
     if (rb.is_kinematic != b.kinematic) {
-        b.dirty = true;
+        mark_dirty(b);
         return;
     }
     if (b.dirty || !b.in_world) return;
@@ -385,7 +564,8 @@ void PhysicsWorld::sync_fields(BodyEntry& b) {
     const float mass = std::max(rb.mass, 1e-4f);
     if (mass != b.mass) {
         b.mass = mass;
-        if (!b.kinematic) {
+        // A parked body takes its mass back when it wakes.
+        if (!b.kinematic && !b.parked) {
             body.setMassProps(mass, to_bt(b.inertia_unit * mass));
             body.updateInertiaTensor();
         }
@@ -441,9 +621,8 @@ void PhysicsWorld::rebuild_body(BodyEntry& b) {
     ++b.builds;
     b.dirty = false;
     b.depth = depth_of(o);
-    write_order_stale_ = true;
 
-    std::sort(b.children.begin(), b.children.end(), [](auto* x, auto* y) { return x->id < y->id; });
+    std::sort(b.children.begin(), b.children.end(), by_id);
     std::vector<btScalar> masses;
     btCompoundShape probe(false);
     float total_volume = 0.0f;
@@ -552,6 +731,7 @@ void PhysicsWorld::rebuild_body(BodyEntry& b) {
         body.activate(true);
     }
     b.in_world = true;
+    list_awake(b);
     b.seen_version = o.transform_version();
     b.seen_parent = o.parent();
 }
@@ -562,6 +742,8 @@ void PhysicsWorld::sync_transform(BodyEntry& b) {
     if (o.transform_version() == b.seen_version) return;
     b.seen_version = o.transform_version();
     if (!usable(o)) return;
+    // Moved by code or animation (a device, its parent): it wakes where it was put.
+    unpark(b);
     btRigidBody& body = *b.body;
     const btTransform target = to_bt(o.position(), o.rotation()) * b.principal;
     if (b.kinematic) {
@@ -578,7 +760,7 @@ void PhysicsWorld::sync_transform(BodyEntry& b) {
     if (o.parent() != b.seen_parent) {
         b.seen_parent = o.parent();
         b.depth = depth_of(o);
-        write_order_stale_ = true;
+        awake_order_stale_ = true;
     }
 }
 
@@ -586,18 +768,28 @@ void PhysicsWorld::sync_transform(ColliderEntry& c) {
     const Object& o = c.collider->object();
     if (o.transform_version() == c.seen_version) return;
     c.seen_version = o.transform_version();
+    // A new parent may bring it a body; a new scale a new shape.
+    if (o.parent() != c.seen_parent || abs_scale(o) != c.built_scale) mark_dirty(c);
     if (!usable(o)) return;
+    if (c.leaf) {
+        c.object->setWorldTransform(standalone_transform(c));
+        place_in_trigger_tree(c);
+        return;
+    }
     if (c.object) {
         c.object->setWorldTransform(standalone_transform(c));
         if (c.kind == ProxyKind::Fixed) {
             c.still_steps = 0;
             if (!c.moving) {
                 c.moving = true;
+                moving_.push_back(&c);
                 c.object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
                 c.object->forceActivationState(DISABLE_DEACTIVATION);
             }
         }
         dynamics_->updateSingleAabb(c.object.get());
+        // What rests on a shelf or in a drawer goes with it.
+        if (c.kind == ProxyKind::Fixed) wake_around(*c.object);
         return;
     }
     BodyEntry* b = c.body;
@@ -605,6 +797,8 @@ void PhysicsWorld::sync_transform(ColliderEntry& c) {
     const btTransform local = local_in_body(c, *b);
     if (near(local, c.local)) return;
     c.local = local;
+    unpark(*b);
+    sensed_.erase(b);
     if (b->compound) {
         b->compound->updateChildTransform(c.child_index, b->principal.inverse() * local, true);
     } else {
@@ -616,18 +810,125 @@ void PhysicsWorld::sync_transform(ColliderEntry& c) {
     dynamics_->updateSingleAabb(b->body.get());
 }
 
+// ---- Sleep ----------------------------------------------------------------------------------
+
+void PhysicsWorld::list_awake(BodyEntry& b) {
+    if (b.awake_listed) return;
+    b.awake_listed = true;
+    awake_.insert(std::upper_bound(awake_.begin(), awake_.end(), &b, parents_first), &b);
+}
+
+void PhysicsWorld::unlist_awake(BodyEntry& b) {
+    if (!b.awake_listed) return;
+    b.awake_listed = false;
+    std::erase(awake_, &b);
+}
+
+void PhysicsWorld::park(BodyEntry& b) {
+    btRigidBody& body = *b.body;
+    dynamics_->removeRigidBody(&body);
+    unlist_awake(b);
+    body.setLinearVelocity(btVector3(0, 0, 0));
+    body.setAngularVelocity(btVector3(0, 0, 0));
+    // As the fixed world: no mass for the solver, no island of its own.
+    body.setMassProps(0.0f, btVector3(0, 0, 0));
+    body.updateInertiaTensor();
+    body.setIslandTag(-1);
+    body.setCompanionId(-1);
+    b.pre_velocity = Vec3(0.0f);
+    b.parked = true;
+    ++parked_;
+    attach(body);
+    body.forceActivationState(ISLAND_SLEEPING);
+    freeze_pairs(b, true);
+}
+
+void PhysicsWorld::unpark(BodyEntry& b) {
+    if (!b.parked) return;
+    btRigidBody& body = *b.body;
+    detach(body);
+    b.parked = false;
+    --parked_;
+    body.setMassProps(b.mass, to_bt(b.inertia_unit * b.mass));
+    body.updateInertiaTensor();
+    dynamics_->addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    body.setGravity(b.use_gravity ? dynamics_->getGravity() : btVector3(0, 0, 0));
+    body.forceActivationState(ACTIVE_TAG);
+    body.setDeactivationTime(0.0f);
+    list_awake(b);
+    freeze_pairs(b, false);
+    // What a joint ties to it wakes too: a link to a body at rest would hold it as if nailed.
+    if (!joints_) return;
+    std::vector<const btRigidBody*> linked;
+    joints_->linked_to(&body, linked);
+    for (const btRigidBody* other : linked)
+        if (auto* e = static_cast<BodyEntry*>(other->getUserPointer())) unpark(*e);
+}
+
+void PhysicsWorld::wake(BodyEntry& b) {
+    if (!b.in_world || b.kinematic) return;
+    if (b.parked)
+        unpark(b);
+    else
+        b.body->activate(true);
+}
+
+void PhysicsWorld::note_pending(BodyEntry& b) {
+    if (b.pending_listed) return;
+    b.pending_listed = true;
+    pending_.push_back(&b);
+}
+
+void PhysicsWorld::freeze_pairs(BodyEntry& b, bool frozen) {
+    for (ColliderEntry* c : b.children)
+        for (uint64_t key : c->pairs) {
+            auto it = pairs_.find(key);
+            if (it == pairs_.end() || it->second.frozen == frozen) continue;
+            PairState& p = it->second;
+            p.frozen = frozen;
+            if (frozen) {
+                if (p.trigger) frozen_triggers_.push_back(key);
+            } else {
+                if (p.trigger) std::erase(frozen_triggers_, key);
+                // Found again in the next step, or over.
+                live_.push_back(key);
+            }
+        }
+}
+
+void PhysicsWorld::wake_around(const btCollisionObject& o) {
+    // The bounds the broadphase holds: a body's shape may already be gone with its collider.
+    const btBroadphaseProxy* h = o.getBroadphaseHandle();
+    if (parked_ == 0 || !h) return;
+    struct Finder : btBroadphaseAabbCallback {
+        std::vector<BodyEntry*> found;
+        bool process(const btBroadphaseProxy* p) override {
+            const auto* obj = static_cast<const btCollisionObject*>(p->m_clientObject);
+            if (static_cast<ProxyKind>(obj->getUserIndex()) == ProxyKind::Body) {
+                auto* b = static_cast<BodyEntry*>(obj->getUserPointer());
+                if (b->parked) found.push_back(b);
+            }
+            return true;
+        }
+    } finder;
+    broadphase_->aabbTest(h->m_aabbMin, h->m_aabbMax, finder);
+    std::sort(finder.found.begin(), finder.found.end(), [](auto* x, auto* y) { return x->id < y->id; });
+    for (BodyEntry* b : finder.found) unpark(*b);
+}
+
 // ---- The step ---------------------------------------------------------------------------------
 
 void PhysicsWorld::apply_pending(BodyEntry& b, float dt) {
     Rigidbody& rb = *b.rb;
     auto& lin = rb.pending_linear_;
     auto& ang = rb.pending_angular_;
-    if (!b.in_world || b.kinematic) {
+    if (!b.in_world || b.kinematic || (!lin.any && !ang.any)) {
         lin = {};
         ang = {};
-        b.pre_velocity = Vec3(0.0f);
         return;
     }
+    // A push wakes it.
+    unpark(b);
     btRigidBody& body = *b.body;
     if (lin.any) {
         const Vec3 dv =
@@ -643,17 +944,15 @@ void PhysicsWorld::apply_pending(BodyEntry& b, float dt) {
     }
     lin = {};
     ang = {};
-    b.pre_velocity = to_vec(body.getLinearVelocity());
 }
 
 void PhysicsWorld::write_back() {
-    if (write_order_stale_) {
-        std::stable_sort(write_order_.begin(), write_order_.end(),
-                         [](const BodyEntry* x, const BodyEntry* y) { return x->depth < y->depth; });
-        write_order_stale_ = false;
+    if (awake_order_stale_) {
+        std::sort(awake_.begin(), awake_.end(), parents_first);
+        awake_order_stale_ = false;
     }
-    for (BodyEntry* b : write_order_) {
-        if (!b->in_world || b->kinematic || !b->body->isActive()) continue;
+    for (BodyEntry* b : awake_) {
+        if (b->kinematic || !b->body->isActive()) continue;
         Object& o = b->rb->object();
         const btTransform t = b->body->getWorldTransform() * b->principal.inverse();
         o.set_position_and_rotation(to_vec(t.getOrigin()), glm::normalize(to_quat(t.getRotation())));
@@ -662,190 +961,45 @@ void PhysicsWorld::write_back() {
     }
 }
 
+void PhysicsWorld::settle_moving() {
+    for (size_t i = 0; i < moving_.size();) {
+        ColliderEntry* c = moving_[i];
+        if (c->collider->object().transform_version() != c->seen_version || ++c->still_steps < kSettleSteps) {
+            ++i;
+            continue;
+        }
+        c->moving = false;
+        c->object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        c->object->forceActivationState(ISLAND_SLEEPING);
+        moving_[i] = moving_.back();
+        moving_.pop_back();
+    }
+}
+
 void PhysicsWorld::step(float dt) {
-    flush(true);
+    ++steps_;
+    poll_fields();
+    flush();
     joints_->before_step();
+    if (!pending_.empty()) {
+        std::vector<BodyEntry*> pending;
+        pending.swap(pending_);
+        for (BodyEntry* b : pending) {
+            b->pending_listed = false;
+            apply_pending(*b, dt);
+        }
+    }
     std::vector<std::pair<BodyEntry*, btVector3>> swept;
-    for (auto& b : bodies_) {
-        apply_pending(*b, dt);
-        if (b->in_world && !b->kinematic && b->compound && b->detection == CollisionDetection::Continuous)
-            swept.emplace_back(b.get(), b->body->getCenterOfMassPosition());
+    for (BodyEntry* b : awake_) {
+        b->pre_velocity = b->kinematic ? Vec3(0.0f) : to_vec(b->body->getLinearVelocity());
+        if (!b->kinematic && b->compound && b->detection == CollisionDetection::Continuous)
+            swept.emplace_back(b, b->body->getCenterOfMassPosition());
     }
     dynamics_->stepSimulation(dt, 0);
     for (auto& [b, from] : swept) clamp_swept(*b, from);
     write_back();
-    for (auto& c : colliders_) {
-        if (!c->moving || !c->object) continue;
-        if (c->collider->object().transform_version() != c->seen_version) continue;
-        if (++c->still_steps >= kSettleSteps) {
-            c->moving = false;
-            c->object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-            c->object->forceActivationState(ISLAND_SLEEPING);
-        }
-    }
-    std::map<uint64_t, PairState> current;
-    collect_pairs(current);
-    dispatch(current);
-}
-
-void PhysicsWorld::collect_pairs(std::map<uint64_t, PairState>& out) const {
-    const int n = dispatcher_->getNumManifolds();
-    for (int i = 0; i < n; ++i) {
-        const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
-        const int points = m->getNumContacts();
-        // Bullet keeps a point of a pair taken apart in one go along its contact normal (a
-        // teleport out of a trigger) until its broadphase lets go of the pair, some steps later:
-        // a trigger no longer overlapped is left. (Solid contacts keep theirs: a fast body held at
-        // the surface it hit may sit just outside it.)
-        int apart = -1;
-        for (int j = 0; j < points; ++j) {
-            const btManifoldPoint& pt = m->getContactPoint(j);
-            if (pt.getDistance() > kContactOffset) continue;
-            ColliderEntry* c0 = collider_of(m->getBody0(), pt.m_index0);
-            ColliderEntry* c1 = collider_of(m->getBody1(), pt.m_index1);
-            if (!c0 || !c1 || c0 == c1) continue;
-            const bool trigger = c0->built_trigger || c1->built_trigger;
-            if (!trigger && !(c0->body && !c0->built_trigger) && !(c1->body && !c1->built_trigger)) continue;
-            if (trigger && apart < 0) apart = bounds_overlap(*m->getBody0(), *m->getBody1()) ? 0 : 1;
-            if (trigger && apart == 1) continue;
-            const bool swapped = c0->id > c1->id;
-            ColliderEntry* a = swapped ? c1 : c0;
-            ColliderEntry* b = swapped ? c0 : c1;
-            PairState& p = out[pair_key(a->id, b->id)];
-            p.a = a->id;
-            p.b = b->id;
-            p.trigger = trigger;
-            if (trigger) continue;
-            // Bullet's normal points from body 1 towards body 0.
-            const Vec3 n0 = to_vec(pt.m_normalWorldOnB);
-            p.points.push_back(
-                ContactPoint{(to_vec(pt.getPositionWorldOnA()) + to_vec(pt.getPositionWorldOnB())) * 0.5f,
-                             swapped ? -n0 : n0, pt.getDistance()});
-        }
-    }
-}
-
-Vec3 PhysicsWorld::velocity_of(const ColliderEntry& c) const {
-    if (c.kind == ProxyKind::Controller)
-        return static_cast<const CharacterController*>(c.collider)->velocity();
-    if (BodyEntry* b = c.body; b && b->in_world)
-        return b->kinematic ? to_vec(b->body->getLinearVelocity()) : b->pre_velocity;
-    return Vec3(0.0f);
-}
-
-namespace {
-
-// The objects whose components hear of a collider's contacts: its own, and its body's.
-template <class F>
-void each_listener_object(const Collider& c, F&& f) {
-    Object& o = c.object();
-    f(o);
-    if (Rigidbody* rb = c.attached_body(); rb && &rb->object() != &o) f(rb->object());
-}
-
-}  // namespace
-
-void PhysicsWorld::dispatch(const std::map<uint64_t, PairState>& current) {
-    enum class Phase { Enter, Stay, Exit };
-    struct Event {
-        Phase phase;
-        bool trigger;
-        uint32_t a, b;
-        Ref<Collider> ca, cb;
-        std::vector<ContactPoint> points;
-        Vec3 va{0.0f}, vb{0.0f};
-    };
-    std::vector<Event> events;
-    for (const auto& [key, p] : current) {
-        const auto prev = pairs_.find(key);
-        const bool fresh = prev == pairs_.end() || prev->second.trigger != p.trigger;
-        if (!fresh && !p.trigger) continue;
-        ColliderEntry* a = find(p.a);
-        ColliderEntry* b = find(p.b);
-        events.push_back(Event{fresh ? Phase::Enter : Phase::Stay, p.trigger, p.a, p.b,
-                               Ref<Collider>(a->collider), Ref<Collider>(b->collider),
-                               fresh ? p.points : std::vector<ContactPoint>{}, velocity_of(*a),
-                               velocity_of(*b)});
-    }
-    for (const auto& [key, p] : pairs_) {
-        if (current.count(key)) continue;
-        ColliderEntry* a = find(p.a);
-        ColliderEntry* b = find(p.b);
-        if (!a || !b) continue;
-        events.push_back(Event{Phase::Exit,
-                               p.trigger,
-                               p.a,
-                               p.b,
-                               Ref<Collider>(a->collider),
-                               Ref<Collider>(b->collider),
-                               {},
-                               Vec3(0.0f),
-                               Vec3(0.0f)});
-    }
-    pairs_ = current;
-
-    Trace& trace = world_.trace();
-    const bool tracing = service_.trace_contacts() && trace.on();
-    // Each side is told only while both are still there and still collide.
-    auto live = [this](const Ref<Collider>& r, uint32_t id) {
-        Collider* c = r.get();
-        return c && c->physics_entry() && c->physics_entry()->id == id && c->active_and_enabled() &&
-               !c->object().destroy_pending();
-    };
-    for (Event& e : events) {
-        if (!live(e.ca, e.a) || !live(e.cb, e.b)) continue;
-        Collider& a = *e.ca;
-        Collider& b = *e.cb;
-        if (tracing && e.phase != Phase::Stay) {
-            const char* phase = e.phase == Phase::Enter ? "enter" : "exit";
-            if (e.trigger)
-                trace.emit("trigger", {{"phase", phase}, {"a", a.object().path()}, {"b", b.object().path()}});
-            else
-                trace.emit("contact", {{"phase", phase},
-                                       {"a", a.object().path()},
-                                       {"b", b.object().path()},
-                                       {"point", e.points.empty() ? Vec3(0.0f) : e.points.front().point}});
-        }
-        for (int side = 0; side < 2; ++side) {
-            Collider& self = side == 0 ? a : b;
-            Collider& other = side == 0 ? b : a;
-            const Ref<Collider> self_ref = side == 0 ? e.ca : e.cb;
-            const Ref<Collider> other_ref = side == 0 ? e.cb : e.ca;
-            if (!live(self_ref, side == 0 ? e.a : e.b) || !live(other_ref, side == 0 ? e.b : e.a)) break;
-            if (e.trigger) {
-                each_listener_object(self, [&](Object& o) {
-                    each_handler<TriggerHandler>(o, [&](TriggerHandler& h) {
-                        if (!other_ref) return;
-                        if (e.phase == Phase::Enter)
-                            h.on_trigger_enter(other);
-                        else if (e.phase == Phase::Stay)
-                            h.on_trigger_stay(other);
-                        else
-                            h.on_trigger_exit(other);
-                    });
-                });
-                continue;
-            }
-            Collision col;
-            col.collider = &other;
-            col.this_collider = &self;
-            col.body = other.attached_body();
-            col.object = col.body ? &col.body->object() : &other.object();
-            col.relative_velocity = side == 0 ? e.vb - e.va : e.va - e.vb;
-            col.contacts = e.points;
-            if (side == 1)
-                for (ContactPoint& p : col.contacts) p.normal = -p.normal;
-            each_listener_object(self, [&](Object& o) {
-                each_handler<CollisionHandler>(o, [&](CollisionHandler& h) {
-                    if (!other_ref) return;
-                    if (e.phase == Phase::Enter)
-                        h.on_collision_enter(col);
-                    else
-                        h.on_collision_exit(col);
-                });
-            });
-        }
-    }
+    settle_moving();
+    track_pairs();
 }
 
 }  // namespace ld::detail

@@ -4,8 +4,8 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -76,6 +76,7 @@ struct ColliderEntry {
     const Object* owner = nullptr;  // the collider's object
     uint32_t id = 0;
     bool dirty = true;
+    bool dirty_listed = false;
 
     // What the shape was built from.
     Collider::Shape built;
@@ -90,24 +91,41 @@ struct ColliderEntry {
     btTransform local = btTransform::getIdentity();  // in its body's object frame
     std::unique_ptr<btCollisionObject> object;
     ProxyKind kind = ProxyKind::Fixed;
+    btDbvtNode* leaf = nullptr;  // a trigger of its own: its place in the trigger tree
+    bool sensing = false;        // a capsule or a body's trigger: tested against the trigger tree
 
     uint64_t seen_version = 0;
     Object* seen_parent = nullptr;
     // A fixed collider that code or animation moves wakes bodies it touches while it moves.
     bool moving = false;
     int still_steps = 0;
+
+    std::vector<uint64_t> pairs;  // the keys of the pairs it is in
+
+    // The components told of its contacts, as they were at a version of the world's hierarchy.
+    struct Listeners {
+        uint64_t seen = 0;
+        std::vector<Component*> triggers, collisions;
+    };
+    Listeners listeners;
 };
 
 struct BodyEntry {
     Rigidbody* rb = nullptr;
     uint32_t id = 0;
     bool dirty = true;
+    bool dirty_listed = false;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btSphereShape> point_shape;          // a body without colliders still falls
     std::vector<ColliderEntry*> children;                // in compound order
     btTransform principal = btTransform::getIdentity();  // centre of mass in the object's frame
-    bool in_world = false;
+    bool in_world = false;  // in Bullet: stepped, or asleep and parked
+    // Asleep: out of the simulation and left in the broadphase as a fixed shape, so it costs no
+    // step at all; it wakes on contact with anything that moves, on a push and when it is moved.
+    bool parked = false;
+    bool awake_listed = false;
+    bool pending_listed = false;
     uint64_t seen_version = 0;
     Object* seen_parent = nullptr;
     int depth = 0;
@@ -126,11 +144,32 @@ struct BodyEntry {
     Vec3 pre_velocity{0.0f};
 };
 
+// What a mover overlapped among the standing triggers, kept while neither it nor the trigger tree
+// changed: what stands still is not tested again.
+struct Sensed {
+    btTransform at = btTransform::getIdentity();
+    uint64_t tree = 0;  // the trigger tree's revision
+    bool valid = false;
+    std::vector<std::pair<ColliderEntry*, ColliderEntry*>> overlaps;  // (its collider, the trigger)
+};
+
 // One contact or overlap, as kept from one step to the next.
 struct PairState {
     uint32_t a = 0, b = 0;  // collider ids, a < b
+    ColliderEntry* ea = nullptr;  // their entries (a pair goes with either of them)
+    ColliderEntry* eb = nullptr;
     bool trigger = false;
-    std::vector<ContactPoint> points;  // as `a` sees them
+    // It involves a parked body: it holds, unseen, until that body wakes.
+    bool frozen = false;
+    uint64_t seen = 0;                 // the step it was last found in
+    uint64_t began = 0;                // the step it began in
+    std::vector<ContactPoint> points;  // as `a` sees them, in the step it began
+};
+
+// Objects with physics entries: what to bring up to date when one of them moves.
+struct ObjectEntries {
+    BodyEntry* body = nullptr;
+    std::vector<ColliderEntry*> colliders;
 };
 
 class PhysicsWorld {
@@ -147,15 +186,23 @@ public:
     void add_body(Rigidbody& rb);
     void remove_body(Rigidbody& rb);
 
-    // Bring Bullet up to date with the scene: colliders and bodies enabled or disabled, objects
-    // moved by code or animation, and (with `fields`) changed component fields.
-    void flush(bool fields = false);
+    // Bring Bullet up to date with the scene: colliders and bodies enabled, disabled or changed,
+    // and objects moved by code or animation. Only what changed is looked at.
+    void flush();
+    // A body's fields (set_kinematic and the like), and a collider's own, applied at once.
+    void refresh(BodyEntry& b);
+    void refresh(ColliderEntry& c);
     void step(float dt);
     void set_gravity(Vec3 g);
+
+    // A parked body wakes; forces added to a body wait for the next step.
+    void wake(BodyEntry& b);
+    void note_pending(BodyEntry& b);
 
     struct QueryFilter {
         LayerMask mask = LayerMask::everything();
         bool triggers = true;
+        const Object* self = nullptr;  // never hit, nor anything below it
     };
     RaycastHit raycast(Vec3 origin, Vec3 direction, float max_distance, QueryFilter filter);
     // The same without bringing Bullet up to date first (inside a move, which already did).
@@ -186,10 +233,47 @@ public:
     ColliderEntry* collider_of(const btCollisionObject* o, int child_index) const;
     ColliderEntry* find(uint32_t id) const;
 
+    // Casts that stop at triggers also look in the tree of standing triggers.
+    void cast_ray_at_triggers(const btVector3& from, const btVector3& to,
+                              btCollisionWorld::RayResultCallback& cb) const;
+    void sweep_at_triggers(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+                           btCollisionWorld::ConvexResultCallback& cb) const;
+
+    // How many bodies are stepped, and how many are parked (for tests and benchmarks).
+    size_t awake_bodies() const noexcept { return awake_.size(); }
+    size_t parked_bodies() const noexcept { return parked_; }
+
 private:
     bool pair_wanted(const btCollisionObject* a, const btCollisionObject* b) const;
     struct Filter;
     friend struct Filter;
+
+    // Colliders of their own and parked bodies live in the broadphase only: Bullet's per-object
+    // loops of each step then see only the bodies it simulates.
+    void attach(btCollisionObject& o);
+    void detach(btCollisionObject& o);
+    void mark_dirty(ColliderEntry& c);
+    void mark_dirty(BodyEntry& b);
+    void watch(const Object& o, ColliderEntry* c, BodyEntry* b);
+    void unwatch(const Object& o, ColliderEntry* c, BodyEntry* b);
+    bool fields_changed(ColliderEntry& c) const;
+    void poll_fields();
+    void sync_moved();
+    void list_awake(BodyEntry& b);
+    void unlist_awake(BodyEntry& b);
+    void park(BodyEntry& b);
+    void unpark(BodyEntry& b);
+    void freeze_pairs(BodyEntry& b, bool frozen);
+    // Wakes the parked bodies whose bounds meet `o`'s (its support moved or went away).
+    void wake_around(const btCollisionObject& o);
+    // Triggers that stand on their own are kept out of the broadphase in a tree of their own:
+    // casts that ignore triggers, and the capsule's sweeps, never meet them, and each step only
+    // what moves is tested against the ones it reaches.
+    static bool standing_trigger(const ColliderEntry& c) { return c.kind == ProxyKind::Trigger && !c.body; }
+    void place_in_trigger_tree(ColliderEntry& c);
+    // Calls `overlap(a, b)` for each mover's collider `a` overlapping a standing trigger `b`.
+    template <class F>
+    void sense_triggers(F&& overlap);
 
     void resolve(ColliderEntry& c);
     void unplace(ColliderEntry& c);
@@ -206,9 +290,12 @@ private:
     // Continuous detection for a body of several shapes, which Bullet does not sweep itself.
     void clamp_swept(BodyEntry& b, const btVector3& from);
     void write_back();
-    void collect_pairs(std::map<uint64_t, PairState>& out) const;
-    void dispatch(const std::map<uint64_t, PairState>& current);
-    void forget_pairs(uint32_t id);
+    void settle_moving();
+    void track_pairs();
+    PairState* add_pair(ColliderEntry& a, ColliderEntry& b, bool trigger);
+    void erase_pair(uint64_t key);
+    void forget_pairs(ColliderEntry& c);
+    const ColliderEntry::Listeners& listeners_of(ColliderEntry& c);
     Vec3 velocity_of(const ColliderEntry& c) const;
 
     World& world_;
@@ -224,10 +311,27 @@ private:
     uint32_t next_id_ = 1;
     std::vector<std::unique_ptr<ColliderEntry>> colliders_;  // in id order
     std::vector<std::unique_ptr<BodyEntry>> bodies_;         // in id order
-    std::vector<BodyEntry*> write_order_;                    // parents before children
-    bool any_dirty_ = true;
-    bool write_order_stale_ = false;
-    std::map<uint64_t, PairState> pairs_;
+    std::unordered_map<const Object*, ObjectEntries> by_object_;
+    std::vector<Object*> moved_;  // taken from the world at each flush
+    std::vector<ColliderEntry*> dirty_colliders_;
+    std::vector<BodyEntry*> dirty_bodies_;
+    std::vector<BodyEntry*> awake_;     // in the simulation: parents before children
+    std::vector<BodyEntry*> pending_;   // forces to add at the next step
+    std::vector<ColliderEntry*> moving_;
+    std::vector<BodyEntry*> to_wake_;   // touched by something that moves in the last step
+    size_t parked_ = 0;
+    bool awake_order_stale_ = false;
+    size_t poll_cursor_ = 0;
+    uint64_t steps_ = 0;
+
+    btDbvt trigger_tree_;
+    uint64_t trigger_tree_rev_ = 1;
+    std::vector<ColliderEntry*> sensors_;
+    std::unordered_map<const void*, Sensed> sensed_;  // by sensor entry or body entry
+
+    std::unordered_map<uint64_t, PairState> pairs_;
+    std::vector<uint64_t> live_;             // pairs found in the last step
+    std::vector<uint64_t> frozen_triggers_;  // overlaps held by parked bodies: they stay each step
 };
 
 }  // namespace ld::detail

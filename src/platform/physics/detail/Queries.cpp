@@ -14,10 +14,14 @@ constexpr float kMaxCastDistance = 1000.0f;
 // A cast hit this close to its start began inside the shape.
 constexpr float kStartFraction = 1e-6f;
 
+bool is_self(const Object& o, const Object* self) {
+    return self && (&o == self || o.is_descendant_of(*self));
+}
+
 bool accepts(const ColliderEntry* c, const PhysicsWorld::QueryFilter& f) {
     if (!c || !c->collider->physics_entry()) return false;
     if (c->built_trigger && !f.triggers) return false;
-    return f.mask.contains(c->collider->object().layer());
+    return f.mask.contains(c->owner->layer()) && !is_self(*c->owner, f.self);
 }
 
 RaycastHit make_hit(ColliderEntry& c, Vec3 point, Vec3 normal, float distance) {
@@ -34,7 +38,11 @@ RaycastHit make_hit(ColliderEntry& c, Vec3 point, Vec3 normal, float distance) {
 // Quick rejections by Bullet object before any shape is tested.
 bool wanted_object(const btCollisionObject* o, const PhysicsWorld::QueryFilter& f) {
     const auto kind = static_cast<ProxyKind>(o->getUserIndex());
-    if (kind == ProxyKind::Body) return !static_cast<const BodyEntry*>(o->getUserPointer())->children.empty();
+    if (kind == ProxyKind::Body) {
+        // Its shapes are judged one by one as they are hit; a body below the asker not at all.
+        const auto* b = static_cast<const BodyEntry*>(o->getUserPointer());
+        return !b->children.empty() && !is_self(b->rb->object(), f.self);
+    }
     const auto* c = static_cast<const ColliderEntry*>(o->getUserPointer());
     return accepts(c, f);
 }
@@ -131,6 +139,7 @@ RaycastHit PhysicsWorld::cast_ray(Vec3 origin, Vec3 direction, float max_distanc
     const btVector3 from = to_bt(origin), to = to_bt(origin + dir * reach);
     RayCallback cb(*this, filter);
     dynamics_->rayTest(from, to, cb);
+    if (filter.triggers) cast_ray_at_triggers(from, to, cb);
     if (!cb.entry) return {};
     const float t = cb.m_closestHitFraction;
     return make_hit(*cb.entry, origin + dir * (reach * t), glm::normalize(to_vec(cb.normal)), reach * t);
@@ -145,8 +154,10 @@ RaycastHit PhysicsWorld::sphere_cast(Vec3 origin, float radius, Vec3 direction, 
     const float reach = std::min(max_distance, kMaxCastDistance);
     btSphereShape ball(radius);
     SweepCallback cb(*this, filter);
-    dynamics_->convexSweepTest(&ball, btTransform(btQuaternion::getIdentity(), to_bt(origin)),
-                               btTransform(btQuaternion::getIdentity(), to_bt(origin + dir * reach)), cb);
+    const btTransform start(btQuaternion::getIdentity(), to_bt(origin));
+    const btTransform end(btQuaternion::getIdentity(), to_bt(origin + dir * reach));
+    dynamics_->convexSweepTest(&ball, start, end, cb);
+    if (filter.triggers) sweep_at_triggers(ball, start, end, cb);
     if (!cb.entry) return {};
     const float t = cb.m_closestHitFraction;
     return make_hit(*cb.entry, to_vec(cb.point), glm::normalize(to_vec(cb.normal)), reach * t);
@@ -170,6 +181,49 @@ PhysicsWorld::SweepHit PhysicsWorld::sweep_controller(ColliderEntry& self, Vec3 
     out.normal = glm::normalize(to_vec(cb.normal));
     out.other = cb.entry;
     return out;
+}
+
+void PhysicsWorld::cast_ray_at_triggers(const btVector3& from, const btVector3& to,
+                                       btCollisionWorld::RayResultCallback& cb) const {
+    if (!trigger_tree_.m_root) return;
+    struct Policy : btDbvt::ICollide {
+        btTransform from, to;
+        btCollisionWorld::RayResultCallback* cb;
+        void Process(const btDbvtNode* leaf) override {
+            btCollisionObject& o = *static_cast<ColliderEntry*>(leaf->data)->object;
+            btCollisionWorld::rayTestSingle(from, to, &o, o.getCollisionShape(), o.getWorldTransform(), *cb);
+        }
+    } policy;
+    policy.from = btTransform(btQuaternion::getIdentity(), from);
+    policy.to = btTransform(btQuaternion::getIdentity(), to);
+    policy.cb = &cb;
+    btDbvt::rayTest(trigger_tree_.m_root, from, to, policy);
+}
+
+void PhysicsWorld::sweep_at_triggers(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+                                     btCollisionWorld::ConvexResultCallback& cb) const {
+    if (!trigger_tree_.m_root) return;
+    struct Policy : btDbvt::ICollide {
+        const btConvexShape* shape;
+        btTransform from, to;
+        btCollisionWorld::ConvexResultCallback* cb;
+        void Process(const btDbvtNode* leaf) override {
+            btCollisionObject& o = *static_cast<ColliderEntry*>(leaf->data)->object;
+            btCollisionWorld::objectQuerySingle(shape, from, to, &o, o.getCollisionShape(), o.getWorldTransform(),
+                                                *cb, 0.0f);
+        }
+    } policy;
+    policy.shape = &shape;
+    policy.from = from;
+    policy.to = to;
+    policy.cb = &cb;
+    // The bounds of the whole sweep.
+    btVector3 lo0, hi0, lo1, hi1;
+    shape.getAabb(from, lo0, hi0);
+    shape.getAabb(to, lo1, hi1);
+    lo0.setMin(lo1);
+    hi0.setMax(hi1);
+    trigger_tree_.collideTV(trigger_tree_.m_root, btDbvtVolume::FromMM(lo0, hi0), policy);
 }
 
 namespace {
