@@ -1,4 +1,8 @@
 # Every dependency is a Debian 12 package; nothing is downloaded.
+if(EMSCRIPTEN)
+  include(LdWebDependencies)
+  return()
+endif()
 find_package(SDL2 CONFIG REQUIRED)
 find_package(Bullet REQUIRED)            # the FindBullet module, not Bullet's CONFIG file
 find_package(OpenAL REQUIRED)

@@ -2,6 +2,9 @@
 # Builds and runs every test: the Release suite, then the whole suite once more under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzzer for a short while
 # (LD_FUZZ_SECONDS, default 20) so that a new crash in a loader fails the run.
+# Builds and runs every test: the Release suite, the whole suite once more under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the web build played as a phone in
+# headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 LD_WITH_FUZZER=1 scripts/deps.sh
@@ -17,4 +20,6 @@ for preset in release asan; do
   ctest --preset "$preset" -j "$jobs" --timeout 600
 done
 scripts/fuzz.sh "${LD_FUZZ_SECONDS:-20}"
+echo "== web =="
+scripts/web.sh test
 echo "All tests passed."

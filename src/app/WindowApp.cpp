@@ -6,11 +6,13 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "app/StartScene.h"
 #include "app/WindowActivity.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/host/Host.h"
 #include "platform/input/DesktopInput.h"
 #include "platform/render/GlWindow.h"
 #include "platform/render/ImageFile.h"
@@ -126,6 +128,83 @@ int leaves_app(const SDL_Event& e) {
 // Taken as the program's statics start: the cold start is measured from about its launch.
 const std::chrono::steady_clock::time_point g_process_start = std::chrono::steady_clock::now();
 
+// The window's frames: the platform's events into the world's input, the world's step (which
+// draws), the swap and the pacing. It owns what the frames use: in a browser they go on after
+// run_window has returned.
+struct WindowFrames {
+    std::unique_ptr<GlWindow> window;
+    std::unique_ptr<World> world;
+    std::optional<WindowSize> size;
+    std::optional<WindowActivity> activity;
+    Renderer* renderer = nullptr;
+    bool shot = false;
+    long total = -1;  // frames to run; -1: until the player quits
+    long frame = 0;
+    double freq = 0.0;
+    double display_frame = 0.0;
+    bool sleep_pacing = false;
+    int fast_frames = 0;
+    bool started = false;  // the first frame was shown
+    Uint64 last = 0;
+
+    bool step() {
+        if (total >= 0 && frame >= total) return false;
+        SDL_Event e;
+        // Unseen, the loop sleeps until an event or a tenth of a second has passed; a screenshot's
+        // hidden window is drawn all the same. A browser calls no frames of a hidden page.
+        bool have = !shot && !host::kBrowser && !activity->seen() &&
+                    SDL_WaitEventTimeout(&e, WindowActivity::kUnseenWaitMs);
+        bool running = true;
+        while (have || SDL_PollEvent(&e)) {
+            have = false;
+            if (!shot && activity->on_event(e)) renderer->set_suspended(!activity->seen());
+            if (e.type == SDL_QUIT) running = false;
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                release_platform_input(*world);
+            // The game pauses itself when the player leaves it; it resumes only when they say so.
+            if (const int away = leaves_app(e); away != 0 && !shot)
+                world->notify_application_pause(away > 0);
+            if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F11)
+                size->toggle_fullscreen();
+            size->on_event(e);
+            feed_platform_event(*world, e);
+        }
+        if (!running) return false;
+        begin_platform_input_frame(*world);
+
+        const Uint64 now = SDL_GetPerformanceCounter();
+        const double dt = shot ? 1.0 / 60.0 : static_cast<double>(now - last) / freq;
+        last = now;
+        world->step(dt);
+        size->apply_request();
+
+        if (shot && (total < 0 || frame + 1 >= total)) return false;
+        ++frame;
+        if (!shot && !activity->seen()) return true;
+        window->swap();
+        if (!started) {
+            started = true;
+            Trace& trace = world->trace();
+            if (trace.on())
+                trace.emit("startup",
+                           {{"firstFrame", std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                                                         g_process_start)
+                                               .count()}});
+        }
+        // A browser paces the frames itself; elsewhere a swap that returns at once means nothing
+        // waits for the display: pace by sleeping.
+        if (shot || host::kBrowser) return true;
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
+        if (!sleep_pacing) {
+            fast_frames = spent < display_frame * 0.5 ? fast_frames + 1 : 0;
+            if (fast_frames > 30) sleep_pacing = true;
+        }
+        if (sleep_pacing && spent < display_frame)
+            SDL_Delay(static_cast<Uint32>((display_frame - spent) * 1000.0));
+        return true;
+    }
+};
+
 }  // namespace
 
 int run_window(const AppOptions& o) {
@@ -141,7 +220,9 @@ int run_window(const AppOptions& o) {
     wo.vsync = !shot;
     std::string error;
     prepare_platform_input();  // before SDL starts its video
-    std::unique_ptr<GlWindow> window = GlWindow::open(wo, error);
+    auto frames = std::make_shared<WindowFrames>();
+    std::unique_ptr<GlWindow>& window = frames->window;
+    window = GlWindow::open(wo, error);
     if (!window) {
         std::fprintf(stderr, "lastday: %s\n", error.c_str());
         return 3;
@@ -154,15 +235,18 @@ int run_window(const AppOptions& o) {
     config.store_dir = resolve_store_dir(o);
     config.seed = o.seed.value_or(shot ? 1 : SDL_GetPerformanceCounter());
     config.headless = false;
-    auto world = std::make_unique<World>(config);
+    std::unique_ptr<World>& world = frames->world;
+    world = std::make_unique<World>(config);
     start_platform_input(*world);
     if (!o.trace.empty() && !world->trace().open_file(o.trace)) {
         std::fprintf(stderr, "lastday: the trace %s cannot be written\n", o.trace.c_str());
         return 2;
     }
     apply_clock_option(o, *world);
+    host::attach(*world);
     Screen& screen = world->service<Screen>();
-    WindowSize size(*window, screen, o.width > 0 || o.fullscreen);
+    // A page sizes its canvas itself: the game's requests for a size are not for it.
+    frames->size.emplace(*window, screen, o.width > 0 || o.fullscreen || host::kBrowser);
     Renderer& renderer = world->add_service<Renderer>();
     if (!renderer.ok()) {
         std::fprintf(stderr, "lastday: %s\n", renderer.error().c_str());
@@ -180,65 +264,16 @@ int run_window(const AppOptions& o) {
     }
 
     // A screenshot needs a frame to take, so it renders at least one.
-    const long total = o.frames ? std::max(*o.frames, shot ? 1L : 0L) : (shot ? 60 : -1);
-    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-    const double display_frame = 1.0 / std::max(window->refresh_rate(), 1);
-    bool sleep_pacing = !window->vsync();
-    int fast_frames = 0;
-    bool started = false;  // the first frame was shown
-    Uint64 last = SDL_GetPerformanceCounter();
-    bool running = true;
-    WindowActivity activity(*world);
-    for (long frame = 0; running && (total < 0 || frame < total); ++frame) {
-        SDL_Event e;
-        // Unseen, the loop sleeps until an event or a tenth of a second has passed; a screenshot's
-        // hidden window is drawn all the same.
-        bool have = !shot && !activity.seen() && SDL_WaitEventTimeout(&e, WindowActivity::kUnseenWaitMs);
-        while (have || SDL_PollEvent(&e)) {
-            have = false;
-            if (!shot && activity.on_event(e)) renderer.set_suspended(!activity.seen());
-            if (e.type == SDL_QUIT) running = false;
-            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-                release_platform_input(*world);
-            // The game pauses itself when the player leaves it; it resumes only when they say so.
-            if (const int away = leaves_app(e); away != 0 && !shot)
-                world->notify_application_pause(away > 0);
-            if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F11)
-                size.toggle_fullscreen();
-            size.on_event(e);
-            feed_platform_event(*world, e);
-        }
-        if (!running) break;
-        begin_platform_input_frame(*world);
-
-        const Uint64 now = SDL_GetPerformanceCounter();
-        const double dt = shot ? 1.0 / 60.0 : static_cast<double>(now - last) / freq;
-        last = now;
-        world->step(dt);
-        size.apply_request();
-
-        if (shot && (total < 0 || frame + 1 >= total)) break;
-        if (!shot && !activity.seen()) continue;
-        window->swap();
-        if (!started) {
-            started = true;
-            Trace& trace = world->trace();
-            if (trace.on())
-                trace.emit("startup",
-                           {{"firstFrame", std::chrono::duration<double>(std::chrono::steady_clock::now() -
-                                                                         g_process_start)
-                                               .count()}});
-        }
-        if (shot) continue;
-        // A swap that returns at once means nothing waits for the display: pace by sleeping.
-        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
-        if (!sleep_pacing) {
-            fast_frames = spent < display_frame * 0.5 ? fast_frames + 1 : 0;
-            if (fast_frames > 30) sleep_pacing = true;
-        }
-        if (sleep_pacing && spent < display_frame)
-            SDL_Delay(static_cast<Uint32>((display_frame - spent) * 1000.0));
-    }
+    frames->renderer = &renderer;
+    frames->activity.emplace(*world);
+    frames->shot = shot;
+    frames->total = o.frames ? std::max(*o.frames, shot ? 1L : 0L) : (shot ? 60 : -1);
+    frames->freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    frames->display_frame = 1.0 / std::max(window->refresh_rate(), 1);
+    frames->sleep_pacing = !window->vsync();
+    frames->last = SDL_GetPerformanceCounter();
+    if (!host::run_frames([frames] { return frames->step(); })) return 0;  // the page goes on
+    host::detach(*world);
 
     int status = 0;
     if (shot) {

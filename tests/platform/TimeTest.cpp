@@ -35,6 +35,16 @@ public:
         co_await Inner();
         note("after");
     }
+    // Nested `depth` deep; the innermost waits a frame only when told to.
+    Task Deep(int depth, bool wait_at_bottom) {
+        if (depth == 0) {
+            if (wait_at_bottom) co_await next_frame();
+            note("bottom");
+            co_return;
+        }
+        co_await Deep(depth - 1, wait_at_bottom);
+        if (depth == 1) note("up");
+    }
     Task Forever() {
         for (;;) {
             co_await next_frame();
@@ -89,6 +99,20 @@ TEST(Sequences, NextFrameAndNestedSequences) {
     t.s->start_sequence(t.s->Outer());
     t.h.step(3, 0.05f);
     EXPECT_EQ(t.s->log, (std::vector<std::string>{"a@1", "outer@1", "b@2", "c@3", "inner@3", "after@3"}));
+}
+
+TEST(Sequences, NestedTasksThatNeverWaitGoOnInTheSameFrameHoweverDeep) {
+    HarnessWithSteps t;
+    t.s->start_sequence(t.s->Deep(3, false));
+    EXPECT_EQ(t.s->log, (std::vector<std::string>{"bottom@1", "up@1"}));
+    EXPECT_EQ(t.s->running_sequences(), 0u);
+    // Deeper than a stack would take if each level called the next.
+    t.s->log.clear();
+    t.s->start_sequence(t.s->Deep(100000, true));
+    EXPECT_TRUE(t.s->log.empty());
+    t.h.step(1);
+    EXPECT_EQ(t.s->log, (std::vector<std::string>{"bottom@2", "up@2"}));
+    EXPECT_EQ(t.s->running_sequences(), 0u);
 }
 
 TEST(Sequences, StoppingAndOwnership) {

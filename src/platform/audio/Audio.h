@@ -36,6 +36,7 @@ public:
     bool use_loopback(int sample_rate = 44100);
     // Loopback only: the next `frames` stereo frames, left and right interleaved, in -1..1.
     std::vector<float> render(int frames);
+    using Service::render;  // the frame's drawing hook, which audio leaves alone
 
     float master_volume = 1.0f;
 

@@ -7,9 +7,15 @@
 #include <fstream>
 #include <iterator>
 
+#if defined(__EMSCRIPTEN__)
+// The page reads only the sounds packed with it; stb's decoder is compiled in with stb's others.
+#define STB_VORBIS_HEADER_ONLY
+#include <stb/stb_vorbis.h>
+#else
 // The reference decoder; the header's own stdio callbacks are not used.
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
+#endif
 
 namespace ld {
 
@@ -91,6 +97,35 @@ std::shared_ptr<AudioClip> decode_wav(const uint8_t* data, size_t size, std::str
     return clip;
 }
 
+#if defined(__EMSCRIPTEN__)
+std::shared_ptr<AudioClip> decode_ogg(const uint8_t* data, size_t size, std::string& error, size_t max_frames) {
+    int channels = 0, rate = 0;
+    short* out = nullptr;
+    const int frames = stb_vorbis_decode_memory(data, static_cast<int>(size), &channels, &rate, &out);
+    struct Freer {
+        short* p;
+        ~Freer() { std::free(p); }
+    } freer{out};
+    if (frames < 0 || !out) {
+        error = "not a readable Ogg Vorbis stream";
+        return nullptr;
+    }
+    if (channels < 1 || channels > 2 || rate < AudioClip::kMinRate || rate > AudioClip::kMaxRate) {
+        error = "Ogg Vorbis with " + std::to_string(channels) + " channels at " + std::to_string(rate) +
+                " Hz: only mono or stereo at 8000 to 192000 Hz is read";
+        return nullptr;
+    }
+    if (static_cast<size_t>(frames) > max_frames) {
+        error = "Ogg Vorbis of " + too_long(max_frames);
+        return nullptr;
+    }
+    auto clip = std::make_shared<AudioClip>();
+    clip->sample_rate = rate;
+    clip->channels = channels;
+    clip->samples.assign(out, out + static_cast<size_t>(frames) * static_cast<size_t>(channels));
+    return clip;
+}
+#else
 // An Ogg file in memory, read through the decoder's callbacks.
 struct MemoryFile {
     const uint8_t* data;
@@ -177,6 +212,7 @@ std::shared_ptr<AudioClip> decode_ogg(const uint8_t* data, size_t size, std::str
     clip->samples.resize(clip->samples.size() / static_cast<size_t>(channels) * static_cast<size_t>(channels));
     return clip;
 }
+#endif
 
 }  // namespace
 

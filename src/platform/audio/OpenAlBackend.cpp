@@ -1,7 +1,11 @@
 #include "platform/audio/OpenAlBackend.h"
 
 #include <AL/al.h>
+// A browser's OpenAL has no extensions, so no loopback device.
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#define LD_AL_LOOPBACK 1
+#endif
 
 #include <algorithm>
 
@@ -11,6 +15,7 @@ namespace ld {
 
 namespace {
 
+#ifdef LD_AL_LOOPBACK
 struct LoopbackApi {
     LPALCLOOPBACKOPENDEVICESOFT open = nullptr;
     LPALCISRENDERFORMATSUPPORTEDSOFT supported = nullptr;
@@ -31,6 +36,7 @@ const LoopbackApi& loopback_api() {
     }();
     return api;
 }
+#endif
 
 }  // namespace
 
@@ -65,6 +71,11 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::open_device(const char* device_nam
 }
 
 std::unique_ptr<OpenAlBackend> OpenAlBackend::open_loopback(int sample_rate, std::string& error) {
+#ifndef LD_AL_LOOPBACK
+    (void)sample_rate;
+    error = "this OpenAL has no loopback device";
+    return nullptr;
+#else
     const LoopbackApi& api = loopback_api();
     if (!api.open || !api.render) {
         error = "this OpenAL has no loopback device";
@@ -98,6 +109,7 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::open_loopback(int sample_rate, std
         return nullptr;
     }
     return std::unique_ptr<OpenAlBackend>(new OpenAlBackend(device, context, true, sample_rate));
+#endif
 }
 
 OpenAlBackend::~OpenAlBackend() {
@@ -194,9 +206,14 @@ bool OpenAlBackend::playing(uint32_t voice) const {
 
 bool OpenAlBackend::render(float* out, int frames) {
     if (!loopback_ || frames <= 0) return false;
+#ifdef LD_AL_LOOPBACK
     make_current();
     loopback_api().render(device_, out, frames);
     return true;
+#else
+    (void)out;
+    return false;
+#endif
 }
 
 }  // namespace ld

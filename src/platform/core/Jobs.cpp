@@ -64,8 +64,16 @@ private:
 }  // namespace
 
 std::shared_future<void> run(std::function<void()> work) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A page without threads does the work at once, before this returns.
+    std::packaged_task<void()> task(std::move(work));
+    std::shared_future<void> done = task.get_future().share();
+    task();
+    return done;
+#else
     static Pool pool;
     return pool.run(std::move(work));
+#endif
 }
 
 }  // namespace ld::jobs

@@ -184,7 +184,8 @@ Component& Object::add_component(const TypeInfo& type) {
 
 Component& Object::attach(std::unique_ptr<Component> c, const TypeInfo* type, uint8_t hooks) {
     c->object_ = this;
-    c->type_ = type ? type : Registry::instance().find(typeid(*c));
+    const Component& added = *c;
+    c->type_ = type ? type : Registry::instance().find(typeid(added));
     c->hooks_ = hooks;
     Component& ref = *c;
     components_.push_back(std::move(c));

@@ -15,19 +15,26 @@ constexpr double kDueSlack = 1e-6;
 
 // --- Task plumbing -------------------------------------------------------------------------
 
-std::coroutine_handle<> Task::promise_type::FinalAwaiter::await_suspend(
-    std::coroutine_handle<promise_type> h) noexcept {
+// Going into an awaited Task and back out to the one that awaited it hands the sequence over to
+// the scheduler's resume, which goes on with the new leaf: the stack stays flat however deep
+// Tasks nest, and no tail calls are needed (the web build's WebAssembly has none to rely on).
+void Task::promise_type::FinalAwaiter::await_suspend(co::coroutine_handle<promise_type> h) noexcept {
     auto& p = h.promise();
-    if (p.continuation) return p.continuation;
-    if (p.entry) p.entry->finished = true;
-    return std::noop_coroutine();
+    if (!p.entry) return;
+    if (p.continuation) {
+        p.entry->leaf = p.continuation;
+        p.entry->hand_over = true;
+        return;
+    }
+    p.entry->finished = true;
 }
 
-std::coroutine_handle<> Task::await_suspend(std::coroutine_handle<promise_type> parent) noexcept {
+void Task::await_suspend(co::coroutine_handle<promise_type> parent) noexcept {
     auto& p = handle_.promise();
     p.entry = parent.promise().entry;
     p.continuation = parent;
-    return handle_;
+    p.entry->leaf = handle_;
+    p.entry->hand_over = true;
 }
 
 void WaitAwaiter::await_suspend(Task::Handle h) const noexcept {
@@ -128,7 +135,10 @@ void Scheduler::resume(SequenceEntry& e) {
     e.running = true;
     e.wake = SequenceEntry::Wake::Now;
     ++iterating_;
-    e.leaf.resume();
+    do {
+        e.hand_over = false;
+        e.leaf.resume();
+    } while (e.hand_over);
     --iterating_;
     e.running = false;
 }

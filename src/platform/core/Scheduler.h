@@ -1,10 +1,10 @@
 #pragma once
-#include <coroutine>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Coroutine.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Sequence.h"
 
@@ -21,7 +21,8 @@ struct SequenceEntry {
     const Component* owner_key = nullptr;
     const char* name = "";
     Task::Handle root;
-    std::coroutine_handle<> leaf;
+    co::coroutine_handle<> leaf;
+    bool hand_over = false;  // the leaf became another Task of this sequence, to resume at once
     Wake wake = Wake::Now;
     double wake_time = 0.0;
     uint64_t wake_frame = 0;

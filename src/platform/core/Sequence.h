@@ -12,10 +12,11 @@
 // resumes on the next frame; `co_await next_fixed_step()` resumes right after the next physics
 // step, inside the fixed phase (so delta() is the fixed step). A Task may co_await another Task:
 // the inner one runs as part of the outer sequence and is stopped with it.
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <utility>
+
+#include "platform/core/Coroutine.h"
 
 namespace ld {
 
@@ -27,20 +28,20 @@ class Task {
 public:
     struct promise_type {
         SequenceEntry* entry = nullptr;        // the started sequence this frame belongs to
-        std::coroutine_handle<> continuation;  // the Task that awaits this one, if any
+        co::coroutine_handle<> continuation;  // the Task that awaits this one, if any
 
-        Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
+        Task get_return_object() { return Task(co::coroutine_handle<promise_type>::from_promise(*this)); }
+        co::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
-            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept;
+            void await_suspend(co::coroutine_handle<promise_type> h) noexcept;
             void await_resume() noexcept {}
         };
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         [[noreturn]] void unhandled_exception() noexcept { std::terminate(); }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = co::coroutine_handle<promise_type>;
 
     Task() = default;
     explicit Task(Handle h) : handle_(h) {}
@@ -61,7 +62,7 @@ public:
 
     // Awaiting a Task runs it inside the awaiting sequence.
     bool await_ready() const noexcept { return !handle_ || handle_.done(); }
-    std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> parent) noexcept;
+    void await_suspend(co::coroutine_handle<promise_type> parent) noexcept;
     void await_resume() const noexcept {}
 
 private:

@@ -119,6 +119,7 @@ void Trace::emit(std::string_view type, std::vector<TraceField> fields) {
         std::fwrite(line.data(), 1, line.size(), file_);
         std::fputc('\n', file_);
     }
+    if (listener_) listener_(e);
     if (recording_) events_.push_back(std::move(e));
 }
 

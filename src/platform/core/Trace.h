@@ -4,6 +4,7 @@
 // cheap when nobody listens: call sites test on() before building an event.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,7 +56,7 @@ public:
     explicit Trace(const Time& time) : time_(time) {}
     ~Trace();
 
-    bool on() const noexcept { return recording_ || file_ != nullptr; }
+    bool on() const noexcept { return recording_ || file_ != nullptr || listener_ != nullptr; }
     void emit(std::string_view type, std::initializer_list<TraceField> fields);
     void emit(std::string_view type, std::vector<TraceField> fields);
 
@@ -67,11 +68,14 @@ public:
     // Write events to a JSON-lines file as they happen.
     bool open_file(const std::string& path);
     void close_file();
+    // Hand each event to `listener` as it happens (the web page's view of the game); none: stop.
+    void set_listener(std::function<void(const TraceEvent&)> listener) { listener_ = std::move(listener); }
 
 private:
     const Time& time_;
     bool recording_ = false;
     FILE* file_ = nullptr;
+    std::function<void(const TraceEvent&)> listener_;
     std::vector<TraceEvent> events_;
 };
 

@@ -15,6 +15,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Trace.h"
+#include "platform/host/Host.h"
 #include "platform/io/JsonValues.h"
 
 namespace ld {
@@ -276,6 +277,7 @@ void Store::write() {
     fault(WriteStage::Replaced);
     damaged_in_place_ = false;
     sync_dir(dir_);
+    host::files_changed(dir_);
     last_write_ok_ = true;
 }
 

@@ -1,7 +1,5 @@
 #include "platform/nav/NavMeshAgent.h"
 
-#include <DetourPathCorridor.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -18,7 +16,7 @@ namespace ld {
 namespace detail {
 
 struct AgentState {
-    dtPathCorridor corridor;
+    NavCorridor corridor;
     bool placed = false;  // stands on the mesh of `generation`
     uint64_t generation = 0;
     bool wants = false;    // a destination is set
@@ -85,7 +83,7 @@ bool NavMeshAgent::place(Vec3 near) {
     detail::NavMesh* mesh = nav ? nav->mesh() : nullptr;
     s.placed = false;
     if (!mesh) return false;
-    dtPolyRef ref;
+    detail::PolyRef ref;
     Vec3 on;
     if (!mesh->nearest(near, kReach, ref, on)) {
         log_warn_once("agent-off:" + object().path(), object().path(),
@@ -116,8 +114,8 @@ bool NavMeshAgent::plan() {
         s.pending = true;
         return false;
     }
-    dtNavMeshQuery& q = mesh->query();
-    dtPolyRef end_ref;
+    detail::NavQuery& q = mesh->query();
+    detail::PolyRef end_ref;
     Vec3 end;
     if (!mesh->nearest(s.destination, kReach, end_ref, end)) {
         if (world().trace().on())
@@ -125,13 +123,13 @@ bool NavMeshAgent::plan() {
         return false;
     }
     constexpr int kMax = 256;
-    dtPolyRef polys[kMax];
+    detail::PolyRef polys[kMax];
     int n = 0;
     s.corridor.reset(s.corridor.getFirstPoly(), detail::to_dt(s.position));
-    const dtStatus st = q.findPath(s.corridor.getFirstPoly(), end_ref, detail::to_dt(s.position),
+    const detail::NavStatus st = q.findPath(s.corridor.getFirstPoly(), end_ref, detail::to_dt(s.position),
                                    detail::to_dt(end), &mesh->filter(), polys, &n, kMax);
-    if (dtStatusFailed(st) || n == 0) return false;
-    s.partial = polys[n - 1] != end_ref || (st & DT_PARTIAL_RESULT);
+    if (detail::nav_failed(st) || n == 0) return false;
+    s.partial = polys[n - 1] != end_ref || (st & detail::kNavPartialResult);
     if (s.partial) {
         float c[3];
         q.closestPointOnPoly(polys[n - 1], detail::to_dt(end), c, nullptr);
@@ -161,7 +159,7 @@ void NavMeshAgent::refresh_corners() {
     constexpr int kMax = 32;
     float verts[kMax * 3];
     unsigned char flags[kMax];
-    dtPolyRef polys[kMax];
+    detail::PolyRef polys[kMax];
     const int n = s.corridor.findCorners(verts, flags, polys, kMax, &mesh->query(), &mesh->filter());
     float d = 0.0f;
     Vec3 from = s.position;
@@ -172,7 +170,7 @@ void NavMeshAgent::refresh_corners() {
         s.corners.push_back(c);
     }
     // More corners than asked for: the rest of the way counts at least as a straight line.
-    if (n == kMax && !(flags[n - 1] & DT_STRAIGHTPATH_END))
+    if (n == kMax && !(flags[n - 1] & detail::kStraightPathEnd))
         d += glm::distance(from, detail::from_dt(s.corridor.getTarget()));
     if (n == 0) s.corners.push_back(s.position);
     s.remaining = d;

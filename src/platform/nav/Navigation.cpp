@@ -1,7 +1,5 @@
 #include "platform/nav/Navigation.h"
 
-#include <DetourNavMeshQuery.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -140,7 +138,7 @@ bool Navigation::bake() {
 }
 
 std::optional<Vec3> Navigation::nearest_point(Vec3 position, float max_distance) const {
-    dtPolyRef ref;
+    detail::PolyRef ref;
     Vec3 on;
     if (!mesh_ || !mesh_->nearest(position, Vec3(max_distance), ref, on)) return std::nullopt;
     if (glm::distance(on, position) > max_distance) return std::nullopt;
@@ -150,18 +148,18 @@ std::optional<Vec3> Navigation::nearest_point(Vec3 position, float max_distance)
 std::optional<NavPath> Navigation::find_path(Vec3 from, Vec3 to) const {
     if (!mesh_) return std::nullopt;
     const Vec3 reach{2.0f, 3.0f, 2.0f};
-    dtPolyRef a, b;
+    detail::PolyRef a, b;
     Vec3 pa, pb;
     if (!mesh_->nearest(from, reach, a, pa) || !mesh_->nearest(to, reach, b, pb)) return std::nullopt;
-    dtNavMeshQuery& q = mesh_->query();
+    detail::NavQuery& q = mesh_->query();
     constexpr int kMax = 256;
-    dtPolyRef polys[kMax];
+    detail::PolyRef polys[kMax];
     int n = 0;
-    const dtStatus st =
+    const detail::NavStatus st =
         q.findPath(a, b, detail::to_dt(pa), detail::to_dt(pb), &mesh_->filter(), polys, &n, kMax);
-    if (dtStatusFailed(st) || n == 0) return std::nullopt;
+    if (detail::nav_failed(st) || n == 0) return std::nullopt;
     Vec3 end = pb;
-    const bool complete = polys[n - 1] == b && !(st & DT_PARTIAL_RESULT);
+    const bool complete = polys[n - 1] == b && !(st & detail::kNavPartialResult);
     if (!complete) {
         float c[3];
         q.closestPointOnPoly(polys[n - 1], detail::to_dt(pb), c, nullptr);

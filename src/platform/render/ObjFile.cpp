@@ -6,6 +6,8 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/core/CharConv.h"
+
 namespace ld {
 
 namespace {
@@ -23,7 +25,7 @@ std::string_view next_word(std::string_view& line) {
 bool parse_float(std::string_view w, float& out) {
     if (w.empty()) return false;
     if (w.front() == '+') w.remove_prefix(1);
-    const auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), out);
+    const auto [end, ec] = ld::from_chars(w.data(), w.data() + w.size(), out);
     // "inf" and "nan" read as numbers, but no vertex can stand there.
     return ec == std::errc() && end == w.data() + w.size() && std::isfinite(out);
 }

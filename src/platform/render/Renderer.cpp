@@ -11,6 +11,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
+#include "platform/host/Host.h"
 #include "platform/render/BlurEffect.h"
 #include "platform/render/Camera.h"
 #include "platform/render/FrameTimes.h"
@@ -748,6 +749,8 @@ void Renderer::render() {
     }
     if (r.present_frames) r.present(r.output());
     if (r.frames % 300 == 0) r.cache->sweep();
+    // A browser answers GetError only once the GPU has done the frame's work: ask seldom there.
+    if (host::kBrowser && r.frames % 300 != 0) return;
     if (const GLenum e = gl.GetError(); e != GL_NO_ERROR) {
         char code[16];
         std::snprintf(code, sizeof code, "0x%04x", static_cast<unsigned>(e));

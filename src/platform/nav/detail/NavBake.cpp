@@ -1,6 +1,8 @@
 // Baking: the static colliders of a scene as triangles, and Recast's walkable surface over them.
+#if !defined(__EMSCRIPTEN__)
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +21,9 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 // Raise when the bake changes, so that older cached meshes are not used.
 constexpr uint64_t kBakeVersion = 3;
+// Recast's marks of a triangle that is walked on, or not.
+constexpr unsigned char kNullArea = 0;
+constexpr unsigned char kWalkableArea = 63;
 
 class GeometryWriter {
 public:
@@ -88,12 +93,14 @@ private:
     Mat4 m_;
 };
 
+#if !defined(__EMSCRIPTEN__)
 template <class T, void (*Free)(T*)>
 struct Freed {
     T* p;
     ~Freed() { Free(p); }
     T& operator*() const { return *p; }
 };
+#endif
 
 }  // namespace
 
@@ -147,54 +154,99 @@ uint64_t bake_key(const BakeGeometry& geometry, const BakeSettings& settings) {
     return h;
 }
 
+const char* bake_failure_message(BakeFailure failure) {
+    switch (failure) {
+        case BakeFailure::None: return "";
+        case BakeFailure::Heightfield: return "the scene is too large to sample";
+        case BakeFailure::Rasterize: return "the triangles cannot be sampled";
+        case BakeFailure::Regions: return "the walkable areas cannot be divided into regions";
+        case BakeFailure::Contours: return "the outlines of the walkable areas cannot be traced";
+        case BakeFailure::Polygons: return "the walkable areas cannot be made into polygons";
+        case BakeFailure::Detail: return "the heights of the walkable areas cannot be sampled";
+        case BakeFailure::NothingWalkable: return "nothing is walkable for an agent of this size";
+        case BakeFailure::TooManyCorners: return "the mesh has too many corners for one tile; use larger cells";
+        case BakeFailure::Tile: return "the Detour mesh cannot be made";
+        case BakeFailure::NoLibrary: return "the navigation library is not loaded";
+    }
+    return "the bake failed";
+}
+
 bool bake_navmesh(const BakeGeometry& geometry, const BakeSettings& st, std::vector<unsigned char>& out,
                   std::string& error) {
-    const int nverts = static_cast<int>(geometry.vertices.size() / 3);
     const int ntris = geometry.triangle_count();
     if (ntris == 0) {
         error = "no static colliders to walk on";
         return false;
     }
-    rcConfig cfg;
-    std::memset(&cfg, 0, sizeof cfg);
-    cfg.cs = std::max(st.cell_size, 0.01f);
-    cfg.ch = std::max(st.cell_height, 0.01f);
-    cfg.walkableSlopeAngle = std::clamp(st.agent_max_slope, 0.0f, 89.0f);
-    cfg.walkableHeight = std::max(3, static_cast<int>(std::ceil(st.agent_height / cfg.ch)));
-    cfg.walkableClimb = std::max(0, static_cast<int>(std::floor(st.agent_max_climb / cfg.ch)));
-    cfg.walkableRadius = std::max(0, static_cast<int>(std::ceil(st.agent_radius / cfg.cs)));
-    cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
-    cfg.maxSimplificationError = 1.3f;
-    cfg.minRegionArea = static_cast<int>(std::max(0.0f, st.min_region_area) / (cfg.cs * cfg.cs));
-    cfg.mergeRegionArea = static_cast<int>(4.0f / (cfg.cs * cfg.cs));
-    cfg.maxVertsPerPoly = 6;
-    cfg.detailSampleDist = cfg.cs * 6.0f;
-    cfg.detailSampleMaxError = cfg.ch;
-    rcCalcBounds(geometry.vertices.data(), nverts, cfg.bmin, cfg.bmax);
-    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    RecastRecipe r;
+    r.cell_size = std::max(st.cell_size, 0.01f);
+    r.cell_height = std::max(st.cell_height, 0.01f);
+    r.walkable_slope_angle = std::clamp(st.agent_max_slope, 0.0f, 89.0f);
+    r.walkable_height = std::max(3, static_cast<int>(std::ceil(st.agent_height / r.cell_height)));
+    r.walkable_climb = std::max(0, static_cast<int>(std::floor(st.agent_max_climb / r.cell_height)));
+    r.walkable_radius = std::max(0, static_cast<int>(std::ceil(st.agent_radius / r.cell_size)));
+    r.max_edge_len = static_cast<int>(12.0f / r.cell_size);
+    r.max_simplification_error = 1.3f;
+    r.min_region_area = static_cast<int>(std::max(0.0f, st.min_region_area) / (r.cell_size * r.cell_size));
+    r.merge_region_area = static_cast<int>(4.0f / (r.cell_size * r.cell_size));
+    r.max_verts_per_poly = 6;
+    r.detail_sample_dist = r.cell_size * 6.0f;
+    r.detail_sample_max_error = r.cell_height;
+    r.agent_height = st.agent_height;
+    r.agent_radius = st.agent_radius;
+    r.agent_max_climb = st.agent_max_climb;
 
-    rcContext ctx(false);
-    Freed<rcHeightfield, rcFreeHeightField> solid{rcAllocHeightfield()};
-    if (!rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
-        error = "the scene is too large to sample";
-        return false;
-    }
     // Either face of a triangle may be the one walked on: generated meshes wind both ways.
-    std::vector<unsigned char> areas(static_cast<size_t>(ntris), RC_NULL_AREA);
-    const float walkable_y = std::cos(cfg.walkableSlopeAngle / 180.0f * kPi);
+    std::vector<unsigned char> areas(static_cast<size_t>(ntris), kNullArea);
+    const float walkable_y = std::cos(r.walkable_slope_angle / 180.0f * kPi);
     const float* v = geometry.vertices.data();
     for (int t = 0; t < ntris; ++t) {
         const int* tri = &geometry.triangles[size_t(t) * 3];
         const Vec3 a = from_dt(v + tri[0] * 3), b = from_dt(v + tri[1] * 3), c = from_dt(v + tri[2] * 3);
         const Vec3 n = glm::cross(b - a, c - a);
         const float len = glm::length(n);
-        if (len > 0.0f && std::abs(n.y) / len >= walkable_y) areas[size_t(t)] = RC_WALKABLE_AREA;
+        if (len > 0.0f && std::abs(n.y) / len >= walkable_y) areas[size_t(t)] = kWalkableArea;
     }
-    if (!rcRasterizeTriangles(&ctx, v, nverts, geometry.triangles.data(), areas.data(), ntris, *solid,
-                              cfg.walkableClimb)) {
-        error = "the triangles cannot be sampled";
+    const BakeFailure failure = run_recast(geometry, areas, r, out);
+    if (failure != BakeFailure::None) {
+        error = bake_failure_message(failure);
         return false;
     }
+    return true;
+}
+
+#if !defined(__EMSCRIPTEN__)  // the browser's run is in platform/web/NavBridge.cpp
+
+BakeFailure run_recast(const BakeGeometry& geometry, const std::vector<unsigned char>& areas,
+                       const RecastRecipe& r, std::vector<unsigned char>& out) {
+    static_assert(kNullArea == RC_NULL_AREA && kWalkableArea == RC_WALKABLE_AREA);
+    const int nverts = static_cast<int>(geometry.vertices.size() / 3);
+    const int ntris = geometry.triangle_count();
+    rcConfig cfg;
+    std::memset(&cfg, 0, sizeof cfg);
+    cfg.cs = r.cell_size;
+    cfg.ch = r.cell_height;
+    cfg.walkableSlopeAngle = r.walkable_slope_angle;
+    cfg.walkableHeight = r.walkable_height;
+    cfg.walkableClimb = r.walkable_climb;
+    cfg.walkableRadius = r.walkable_radius;
+    cfg.maxEdgeLen = r.max_edge_len;
+    cfg.maxSimplificationError = r.max_simplification_error;
+    cfg.minRegionArea = r.min_region_area;
+    cfg.mergeRegionArea = r.merge_region_area;
+    cfg.maxVertsPerPoly = r.max_verts_per_poly;
+    cfg.detailSampleDist = r.detail_sample_dist;
+    cfg.detailSampleMaxError = r.detail_sample_max_error;
+    rcCalcBounds(geometry.vertices.data(), nverts, cfg.bmin, cfg.bmax);
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+
+    rcContext ctx(false);
+    Freed<rcHeightfield, rcFreeHeightField> solid{rcAllocHeightfield()};
+    if (!rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+        return BakeFailure::Heightfield;
+    if (!rcRasterizeTriangles(&ctx, geometry.vertices.data(), nverts, geometry.triangles.data(), areas.data(),
+                              ntris, *solid, cfg.walkableClimb))
+        return BakeFailure::Rasterize;
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
@@ -202,33 +254,18 @@ bool bake_navmesh(const BakeGeometry& geometry, const BakeSettings& st, std::vec
     Freed<rcCompactHeightfield, rcFreeCompactHeightfield> chf{rcAllocCompactHeightfield()};
     if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf) ||
         !rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !rcBuildDistanceField(&ctx, *chf) ||
-        !rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
-        error = "the walkable areas cannot be divided into regions";
-        return false;
-    }
+        !rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
+        return BakeFailure::Regions;
     Freed<rcContourSet, rcFreeContourSet> contours{rcAllocContourSet()};
-    if (!rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours)) {
-        error = "the outlines of the walkable areas cannot be traced";
-        return false;
-    }
+    if (!rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours))
+        return BakeFailure::Contours;
     Freed<rcPolyMesh, rcFreePolyMesh> poly{rcAllocPolyMesh()};
-    if (!rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *poly)) {
-        error = "the walkable areas cannot be made into polygons";
-        return false;
-    }
+    if (!rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *poly)) return BakeFailure::Polygons;
     Freed<rcPolyMeshDetail, rcFreePolyMeshDetail> detail{rcAllocPolyMeshDetail()};
-    if (!rcBuildPolyMeshDetail(&ctx, *poly, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *detail)) {
-        error = "the heights of the walkable areas cannot be sampled";
-        return false;
-    }
-    if ((*poly).npolys == 0) {
-        error = "nothing is walkable for an agent of this size";
-        return false;
-    }
-    if ((*poly).nverts >= 0xffff) {
-        error = "the mesh has too many corners for one tile; use larger cells";
-        return false;
-    }
+    if (!rcBuildPolyMeshDetail(&ctx, *poly, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *detail))
+        return BakeFailure::Detail;
+    if ((*poly).npolys == 0) return BakeFailure::NothingWalkable;
+    if ((*poly).nverts >= 0xffff) return BakeFailure::TooManyCorners;
     for (int i = 0; i < (*poly).npolys; ++i) (*poly).flags[i] = (*poly).areas[i] == RC_WALKABLE_AREA ? 1 : 0;
 
     dtNavMeshCreateParams params;
@@ -245,9 +282,9 @@ bool bake_navmesh(const BakeGeometry& geometry, const BakeSettings& st, std::vec
     params.detailVertsCount = (*detail).nverts;
     params.detailTris = (*detail).tris;
     params.detailTriCount = (*detail).ntris;
-    params.walkableHeight = st.agent_height;
-    params.walkableRadius = st.agent_radius;
-    params.walkableClimb = st.agent_max_climb;
+    params.walkableHeight = r.agent_height;
+    params.walkableRadius = r.agent_radius;
+    params.walkableClimb = r.agent_max_climb;
     rcVcopy(params.bmin, (*poly).bmin);
     rcVcopy(params.bmax, (*poly).bmax);
     params.cs = cfg.cs;
@@ -255,13 +292,12 @@ bool bake_navmesh(const BakeGeometry& geometry, const BakeSettings& st, std::vec
     params.buildBvTree = true;
     unsigned char* data = nullptr;
     int size = 0;
-    if (!dtCreateNavMeshData(&params, &data, &size)) {
-        error = "the Detour mesh cannot be made";
-        return false;
-    }
+    if (!dtCreateNavMeshData(&params, &data, &size)) return BakeFailure::Tile;
     out.assign(data, data + size);
     dtFree(data);
-    return true;
+    return BakeFailure::None;
 }
+
+#endif
 
 }  // namespace ld::detail

@@ -1,10 +1,17 @@
 #include "platform/nav/detail/NavMesh.h"
 
-#include <DetourAlloc.h>
-
 #include <cstring>
 
+#if !defined(__EMSCRIPTEN__)
+#include <DetourAlloc.h>
+#endif
+
 namespace ld::detail {
+
+#if !defined(__EMSCRIPTEN__)  // the browser's mesh is made in platform/web/NavBridge.cpp
+
+static_assert(kNavFailure == DT_FAILURE && kNavPartialResult == DT_PARTIAL_RESULT);
+static_assert(kStraightPathEnd == DT_STRAIGHTPATH_END && kStraightPathOffMesh == DT_STRAIGHTPATH_OFFMESH_CONNECTION);
 
 std::unique_ptr<NavMesh> NavMesh::from_data(const std::vector<unsigned char>& data, std::string& error) {
     std::unique_ptr<NavMesh> m(new NavMesh());
@@ -44,10 +51,12 @@ int NavMesh::polygons() const {
     return n;
 }
 
-bool NavMesh::nearest(Vec3 p, Vec3 half_extents, dtPolyRef& ref, Vec3& on) const {
+#endif
+
+bool NavMesh::nearest(Vec3 p, Vec3 half_extents, PolyRef& ref, Vec3& on) const {
     float out[3];
     ref = 0;
-    if (dtStatusFailed(query_->findNearestPoly(to_dt(p), to_dt(half_extents), &filter_, &ref, out)) || !ref)
+    if (nav_failed(query_->findNearestPoly(to_dt(p), to_dt(half_extents), &filter_, &ref, out)) || !ref)
         return false;
     on = from_dt(out);
     return true;
