@@ -1,16 +1,23 @@
-// Renders a house-sized scene offscreen at 800 x 500 and reports milliseconds per frame: two
-// floors of 5 x 5 furnished rooms (about 5,000 objects and 55,000 triangles), a lamp in every room
-// and ten of them flickering. "overview" has the whole house in view; "room" stands in a room and
-// looks down the floor, as the player does; each with the depth pre-pass on and off. Run it with
-// SDL_VIDEODRIVER=offscreen on a machine with no display.
+// Renders offscreen at 800 x 500 and reports milliseconds per frame (a whole frame: the world's
+// step, the drawing, and a wait for the GPU to finish it).
+// BM_RenderHouse: a made-up house-sized scene, two floors of 5 x 5 furnished rooms (about 5,000
+// objects and 55,000 triangles), a lamp in every room and ten of them flickering. "overview" has
+// the whole house in view; "room" stands in a room and looks down the floor, as the player does;
+// each with the depth pre-pass on and off.
+// BM_RenderScene: the game's own scenes from the player's spawn, at each quality level's
+// antialiasing (0, 2 and 4 samples): the devices floor and the sandbox.
+// Run it with SDL_VIDEODRIVER=offscreen on a machine with no display; LP_NUM_THREADS sets how many
+// threads a software rasteriser draws with.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
+#include "platform/io/SceneManager.h"
 #include "platform/render/Camera.h"
 #include "platform/render/GlWindow.h"
 #include "platform/render/Light.h"
@@ -37,7 +44,6 @@ std::shared_ptr<Texture> noise_texture(Random& random, Color tint) {
 }
 
 struct House {
-    std::unique_ptr<GlWindow> window;
     std::unique_ptr<World> world;
     Renderer* renderer = nullptr;
     Object* camera = nullptr;
@@ -140,16 +146,24 @@ void build(House& h) {
     h.camera = &cam;
 }
 
-House& house() {
-    static House h = [] {
-        House house;
+GlWindow* bench_window(std::string& error) {
+    static std::string why;
+    static std::unique_ptr<GlWindow> window = [] {
         GlWindowOptions o;
         o.hidden = true;
         o.resizable = false;
         o.vsync = false;
         o.allow_offscreen = true;
-        house.window = GlWindow::open(o, house.error);
-        if (!house.window) return house;
+        return GlWindow::open(o, why);
+    }();
+    error = why;
+    return window.get();
+}
+
+House& house() {
+    static House h = [] {
+        House house;
+        if (!bench_window(house.error)) return house;
         WorldConfig config;
         config.headless = false;
         house.world = std::make_unique<World>(config);
@@ -195,6 +209,63 @@ void BM_RenderHouse(benchmark::State& state) {
 BENCHMARK(BM_RenderHouse)
     ->ArgNames({"view", "prepass"})
     ->ArgsProduct({{0, 1}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+
+// A scene of the game as the player first sees it, in a world of its own.
+struct Scene {
+    std::unique_ptr<World> world;
+    Renderer* renderer = nullptr;
+    std::string error;
+};
+
+const char* const kScenes[] = {"devices", "sandbox"};
+
+Scene& scene(int index) {
+    static Scene scenes[std::size(kScenes)];
+    Scene& s = scenes[index];
+    if (s.world || !s.error.empty()) return s;
+    if (!bench_window(s.error)) return s;
+    WorldConfig config;
+    config.headless = false;
+    config.quality = 2;  // no timing of the first frames: each case sets its samples
+    s.world = std::make_unique<World>(config);
+    s.world->service<Screen>().set_size(800, 500);
+    s.renderer = &s.world->add_service<Renderer>();
+    s.renderer->set_present(false);
+    if (!s.world->scenes().load_now(kScenes[index])) {
+        s.error = std::string("the scene \"") + kScenes[index] + "\" does not load";
+        s.renderer = nullptr;
+        return s;
+    }
+    for (int i = 0; i < 30; ++i) s.world->step(1.0 / 60.0);  // settled: the spawn, the first uploads
+    return s;
+}
+
+void BM_RenderScene(benchmark::State& state) {
+    Scene& s = scene(static_cast<int>(state.range(0)));
+    if (!s.renderer || !s.renderer->ok()) {
+        state.SkipWithError(("no scene to draw: " + s.error).c_str());
+        return;
+    }
+    state.SetLabel(kScenes[state.range(0)]);
+    s.world->service<Screen>().set_antialiasing(static_cast<int>(state.range(1)));
+    s.world->step(1.0 / 60.0);  // the new targets
+    for (auto _ : state) {
+        s.world->step(1.0 / 60.0);
+        s.renderer->finish();
+    }
+    const RenderStats& st = s.renderer->stats();
+    state.counters["samples"] = st.samples;
+    state.counters["drawn"] = st.objects_drawn;
+    state.counters["triangles"] = static_cast<double>(st.triangles);
+    state.counters["draw_calls"] = st.draw_calls;
+    state.counters["lights"] = st.lights;
+}
+
+BENCHMARK(BM_RenderScene)
+    ->ArgNames({"scene", "samples"})
+    ->ArgsProduct({{0, 1}, {0, 2, 4}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 

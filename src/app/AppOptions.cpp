@@ -70,6 +70,8 @@ std::string app_usage() {
            "  --size WxH          open the window at this size (default 800x500)\n"
            "  --fullscreen        open full screen (F11 toggles it while playing)\n"
            "  --show-frame-time   show the frame times in the top left corner\n"
+           "  --quality LEVEL     low (no antialiasing), medium (2x) or high (4x) for this run,\n"
+           "                      instead of the level the device chose on its first start\n"
            "  --clock DATE        the wall clock the rewards go by starts at DATE and runs on:\n"
            "                      2024-05-01T23:59:30, or with its zone, 2024-05-01T23:59:30+02:00\n"
            "  --help, -h          print this and quit\n"
@@ -170,6 +172,13 @@ bool parse_app_options(int argc, char** argv, AppOptions& o, std::string& error)
             }
         } else if (a == "--show-frame-time") {
             o.show_frame_time = true;
+        } else if (a == "--quality") {
+            const char* v = value("low, medium or high");
+            if (!v) return false;
+            const std::string_view q = v;
+            o.quality = q == "low" ? 0 : q == "medium" ? 1 : q == "high" ? 2 : -1;
+            if (o.quality < 0)
+                return error = "--quality: \"" + std::string(q) + "\" is not low, medium or high", false;
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
         } else if (a == "--size") {

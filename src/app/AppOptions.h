@@ -25,6 +25,7 @@ struct AppOptions {
     std::string log_file;
     std::string screenshot;      // window: render, save the last frame as PNG, exit
     bool show_frame_time = false;
+    int quality = -1;            // --quality: 0 low, 1 medium, 2 high; -1 the game chooses
     int width = 0, height = 0;   // window size asked for on the command line
     bool fullscreen = false;
     std::string clock;           // empty: the device's clock; else the wall clock's reading at start

@@ -18,6 +18,7 @@ int run_headless(const AppOptions& o) {
     if (!o.content_dir.empty()) config.content_dir = o.content_dir;
     if (!o.asset_dir.empty()) config.asset_dir = o.asset_dir;
     config.store_dir = resolve_store_dir(o);
+    config.quality = o.quality;
     config.seed = o.seed.value_or(1);
     config.headless = true;
     if (!o.log_file.empty()) log::open_file(o.log_file);

@@ -67,6 +67,7 @@ constexpr std::string_view kTypes[] = {
     "projectile",
     "prompt",
     "quality",
+    "qualityLevel",
     "reset",
     "resolution",
     "restart",

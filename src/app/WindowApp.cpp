@@ -10,6 +10,7 @@
 
 #include "app/StartScene.h"
 #include "app/WindowActivity.h"
+#include "flow/CameraQualitySettings.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/host/Host.h"
@@ -146,6 +147,10 @@ struct WindowFrames {
     int fast_frames = 0;
     bool started = false;  // the first frame was shown
     Uint64 last = 0;
+    // A screenshot run reports the mean frame after its first quarter (loading, first uploads).
+    long timed_from = -1;
+    Uint64 timed_start = 0;
+    long timed_frames = 0;
 
     bool step() {
         if (total >= 0 && frame >= total) return false;
@@ -173,6 +178,11 @@ struct WindowFrames {
         begin_platform_input_frame(*world);
 
         const Uint64 now = SDL_GetPerformanceCounter();
+        if (frame == timed_from) {
+            renderer->finish();
+            timed_start = SDL_GetPerformanceCounter();
+        }
+        if (timed_from >= 0 && frame >= timed_from) ++timed_frames;
         const double dt = shot ? 1.0 / 60.0 : static_cast<double>(now - last) / freq;
         last = now;
         world->step(dt);
@@ -235,6 +245,7 @@ int run_window(const AppOptions& o) {
     config.store_dir = resolve_store_dir(o);
     config.seed = o.seed.value_or(shot ? 1 : SDL_GetPerformanceCounter());
     config.headless = false;
+    config.quality = o.quality;
     std::unique_ptr<World>& world = frames->world;
     world = std::make_unique<World>(config);
     start_platform_input(*world);
@@ -253,7 +264,10 @@ int run_window(const AppOptions& o) {
         return 3;
     }
     renderer.set_frame_time_readout(o.show_frame_time);
-    renderer.set_antialiasing(4);
+    // The level the command line gave, else the highest until the game's quality settings choose.
+    screen.set_antialiasing(CameraQualitySettings::samples(
+        o.quality >= 0 ? static_cast<CameraQualitySettings::Level>(std::min(o.quality, 2))
+                       : CameraQualitySettings::Level::High));
     renderer.set_present(!shot);
     set_icon(window->sdl(), *world);
 
@@ -272,11 +286,18 @@ int run_window(const AppOptions& o) {
     frames->display_frame = 1.0 / std::max(window->refresh_rate(), 1);
     frames->sleep_pacing = !window->vsync();
     frames->last = SDL_GetPerformanceCounter();
+    if (shot) frames->timed_from = std::max(1L, frames->total / 4);
     if (!host::run_frames([frames] { return frames->step(); })) return 0;  // the page goes on
     host::detach(*world);
 
     int status = 0;
     if (shot) {
+        renderer.finish();
+        const double timed_ms =
+            frames->timed_frames > 0
+                ? static_cast<double>(SDL_GetPerformanceCounter() - frames->timed_start) /
+                      frames->freq * 1000.0 / static_cast<double>(frames->timed_frames)
+                : 0.0;
         auto image = renderer.capture();
         if (!write_png(*image, o.screenshot, error)) {
             std::fprintf(stderr, "lastday: screenshot: %s\n", error.c_str());
@@ -285,10 +306,10 @@ int run_window(const AppOptions& o) {
             const RenderStats& st = renderer.stats();
             std::printf(
                 "lastday: saved frame %llu of scene \"%s\" (%dx%d) to %s: %d draw calls, "
-                "%d objects, %ld triangles, %d lights\n",
+                "%d objects, %ld triangles, %d lights; %.2f ms a frame over the last %ld\n",
                 static_cast<unsigned long long>(world->time().frame()), scene.c_str(), image->width,
                 image->height, o.screenshot.c_str(), st.draw_calls, st.objects_drawn, st.triangles,
-                st.lights);
+                st.lights, timed_ms, frames->timed_frames);
         }
     }
     world.reset();  // the GPU side goes before its context

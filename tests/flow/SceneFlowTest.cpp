@@ -10,6 +10,7 @@
 #include "devices/OpenMainKey.h"
 #include "devices/PlankManager.h"
 #include "devices/ValveManager.h"
+#include "flow/CameraQualitySettings.h"
 #include "flow/EndGameManager.h"
 #include "support/Game.h"
 #include "flow/GameManager.h"
@@ -384,6 +385,70 @@ TEST(Quality, EveryCameraKeepsTheScreensProportionsOnEveryStart) {
         EXPECT_TRUE(std::isfinite(c->aspect()));
         EXPECT_NEAR(c->aspect(), phone, 1e-5f) << "the last proportions the screen had";
     }
+}
+
+// The quality level on a device's first start: the highest while the first frames are timed (the
+// loading frames before them are not), then the level those frames afford, kept in the store.
+TEST(Quality, TheFirstStartTimesItsFirstFramesAndKeepsTheLevelTheyAfford) {
+    const char* scene = R"({"objects": [{"name": "Q", "components": [{"type": "CameraQualitySettings"}]}]})";
+    using Q = CameraQualitySettings;
+    const struct {
+        float ms;
+        int samples;
+    } cases[] = {{16.7f, 4}, {19.5f, 4}, {20.5f, 2}, {33.0f, 2}, {34.0f, 0}, {80.0f, 0}};
+    for (const auto& c : cases) {
+        Harness h;
+        ASSERT_TRUE(h.load_scene_text(scene));
+        Screen& screen = h.world().service<Screen>();
+        h.step(Q::kSkippedFrames, 1.0f);  // loading hitches
+        h.step(Q::kTimedFrames - 1, c.ms / 1000.0f);
+        EXPECT_EQ(screen.antialiasing(), 4) << c.ms << " ms: still timing";
+        EXPECT_EQ(h.world().store().get_int(Q::kStoreKey), 0);
+        h.step(1, c.ms / 1000.0f);
+        EXPECT_EQ(screen.antialiasing(), c.samples) << c.ms << " ms";
+        EXPECT_EQ(h.world().store().get_int(Q::kStoreKey) - 1,
+                  static_cast<int>(Q::level_for(c.ms)));
+        const auto levels = h.events("qualityLevel");
+        ASSERT_EQ(levels.size(), 2u);
+        EXPECT_EQ(levels[1]->str("by"), "timed");
+        EXPECT_NEAR(levels[1]->num("frameMs"), c.ms, 0.01);
+        h.step(200, 1.0f);  // slow frames later change nothing
+        EXPECT_EQ(screen.antialiasing(), c.samples);
+    }
+}
+
+// A later start takes the kept level at once, the game scene's restart included, without timing
+// again; a level from the command line wins for its run and is not kept.
+TEST(Quality, LaterStartsKeepTheLevelAndTheCommandLineWinsForItsRun) {
+    TempDir dir;
+    HarnessOptions o;
+    o.store_dir = dir.path();
+    {
+        Harness h(o);
+        ASSERT_TRUE(h.load_scene("devices"));
+        h.step(CameraQualitySettings::kSkippedFrames + CameraQualitySettings::kTimedFrames, 0.05f);
+        EXPECT_EQ(h.world().service<Screen>().antialiasing(), 0) << "50 ms frames: the lowest";
+    }
+    {
+        Harness h(o);
+        ASSERT_TRUE(h.load_scene("devices"));
+        h.step(1, 1.0f / 60.0f);
+        EXPECT_EQ(h.world().service<Screen>().antialiasing(), 0);
+        ASSERT_TRUE(call_operation(h.world(), "Player/Pause", "OpenPausePanel.Restart_Game"));
+        h.step(100, 1.0f / 60.0f);
+        EXPECT_EQ(h.world().service<Screen>().antialiasing(), 0) << "fast frames now: still kept";
+        EXPECT_EQ(count(h, "qualityLevel", "by", "timed"), 0);
+        EXPECT_GE(count(h, "qualityLevel", "by", "kept"), 2);
+    }
+    o.quality = 2;
+    {
+        Harness h(o);
+        ASSERT_TRUE(h.load_scene("devices"));
+        h.step(100, 0.05f);
+        EXPECT_EQ(h.world().service<Screen>().antialiasing(), 4);
+        EXPECT_EQ(count(h, "qualityLevel", "by", "command line"), 1);
+    }
+    EXPECT_EQ(Store(dir.path()).get_int(CameraQualitySettings::kStoreKey), 1) << "low, as chosen";
 }
 
 }  // namespace

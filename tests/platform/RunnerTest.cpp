@@ -61,12 +61,30 @@ TEST(CommandLine, HelpSaysWhatEveryOptionDoes) {
     for (const char* option :
          {"--scene", "--headless", "--frames", "--seconds", "--dt", "--seed", "--script", "--trace",
           "--print-trace", "--store", "--content", "--assets", "--log", "--screenshot", "--size",
-          "--fullscreen", "--show-frame-time", "--clock", "--help"}) {
+          "--fullscreen", "--show-frame-time", "--quality", "--clock", "--help"}) {
         const size_t at = usage.find("\n  " + std::string(option));
         ASSERT_NE(at, std::string::npos) << option;
         const size_t end = usage.find('\n', at + 1);
         EXPECT_GT(end - at, 28u) << option << " has no description";
     }
+}
+
+TEST(CommandLine, TheQualityLevelIsLowMediumOrHigh) {
+    const struct {
+        const char* arg;
+        int level;
+    } cases[] = {{"low", 0}, {"medium", 1}, {"high", 2}};
+    for (const auto& c : cases) {
+        AppOptions o;
+        std::string error;
+        EXPECT_TRUE(parse({"--quality", c.arg}, o, error)) << error;
+        EXPECT_EQ(o.quality, c.level) << c.arg;
+    }
+    AppOptions o;
+    std::string error;
+    EXPECT_EQ(o.quality, -1) << "the game chooses unless told";
+    EXPECT_FALSE(parse({"--quality", "4x"}, o, error));
+    EXPECT_NE(error.find("\"4x\" is not low, medium or high"), std::string::npos) << error;
 }
 
 // The rewards' wall clock is set from the command line and moved by scripts; a reading that is no

@@ -30,6 +30,21 @@ TEST(Culling, TheFrustumKeepsWhatTheCameraCanSee) {
     EXPECT_FALSE(f.intersects_sphere({0, 0, -5}, 3.0f));
 }
 
+// A part of the screen is a narrower frustum: the left half of the screen sees what is to the left
+// (world -X here) only, and both halves see what straddles the middle.
+TEST(Culling, APartOfTheScreenSeesOnlyWhatLandsInIt) {
+    const Mat4 view = glm::scale(Mat4(1.0f), Vec3(1, 1, -1));
+    const Mat4 vp = glm::perspective(glm::radians(90.0f), 1.0f, 1.0f, 10.0f) * view;
+    const Frustum left(vp, {-1.0f, -1.0f}, {0.0f, 1.0f}), right(vp, {0.0f, -1.0f}, {1.0f, 1.0f});
+    const Vec3 a_min(-3, -0.5f, 4), a_max(-2, 0.5f, 5), mid_min(-0.5f, -0.5f, 4),
+        mid_max(0.5f, 0.5f, 5);
+    EXPECT_TRUE(left.intersects_box(a_min, a_max));
+    EXPECT_FALSE(right.intersects_box(a_min, a_max));
+    EXPECT_TRUE(left.intersects_box(mid_min, mid_max));
+    EXPECT_TRUE(right.intersects_box(mid_min, mid_max));
+    EXPECT_FALSE(left.intersects_box({-0.5f, -0.5f, 11}, {0.5f, 0.5f, 12})) << "the far plane holds";
+}
+
 FrameLight point(Vec3 p, float range, float brightness) {
     FrameLight l;
     l.type = FrameLight::Point;

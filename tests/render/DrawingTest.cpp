@@ -206,7 +206,7 @@ TEST_F(Drawing, AntialiasingSoftensEdgesAndKeepsTheBlurWorking) {
         return n;
     };
     EXPECT_EQ(greys(*frame()), 0) << "without it every pixel is in or out";
-    renderer().set_antialiasing(4);
+    world().service<Screen>().set_antialiasing(4);
     auto smooth = frame();
     EXPECT_GT(greys(*smooth), 100) << "with it the edges are partly covered";
     EXPECT_EQ(pixel(*smooth, kWidth / 2, kHeight / 2).r, 255);

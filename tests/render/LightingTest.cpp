@@ -44,6 +44,67 @@ TEST_F(Lighting, ALitRedBoxInFrontOfTheCameraAndALampThatFlickers) {
     EXPECT_LT(dim.r, centre.r - 40);
 }
 
+// Props that share a mesh but stand by different lamps are drawn apart, each with its own lights:
+// the red lamp's box is red, the blue lamp's blue, and the one out of both lamps' reach has only
+// the faint green moon.
+TEST_F(Lighting, PropsSharingAMeshAreLitByTheirOwnLampsOnly) {
+    load(scene(R"(
+        {"name": "Camera", "position": [0, 0, -6], "components": [{"type": "Camera", "background": "#000000"}]},
+        {"name": "Moon", "rotation": [0, 0, 0], "components": [{"type": "Light", "kind": "Directional", "color": "#00ff00", "intensity": 0.3}]},
+        {"name": "Red", "position": [-2, 0, -1.2], "components": [{"type": "Light", "kind": "Point", "color": "#ff0000", "range": 1.6}]},
+        {"name": "Blue", "position": [0, 0, -1.2], "components": [{"type": "Light", "kind": "Point", "color": "#0000ff", "range": 1.6}]},
+        {"name": "A", "position": [-2, 0, 0], "components": [{"type": "MeshRenderer", "mesh": "primitives/box", "shininess": 0}]},
+        {"name": "B", "position": [0, 0, 0], "components": [{"type": "MeshRenderer", "mesh": "primitives/box", "shininess": 0}]},
+        {"name": "C", "position": [2, 0, 0], "components": [{"type": "MeshRenderer", "mesh": "primitives/box", "shininess": 0}]})",
+               R"("ambient": [0, 0, 0])"));
+    auto image = frame();
+    const auto at = [&](float x) {
+        const Vec2 p = on_screen({x, 0.0f, -0.5f});
+        return pixel(*image, static_cast<int>(p.x), static_cast<int>(p.y));
+    };
+    const Rgb a = at(-2), b = at(0), c = at(2);
+    EXPECT_GT(a.r, 60) << a;
+    EXPECT_EQ(a.b, 0) << a;
+    EXPECT_GT(b.b, 60) << b;
+    EXPECT_EQ(b.r, 0) << b;
+    EXPECT_EQ(c.r + c.b, 0) << c;
+    EXPECT_GT(c.g, 40) << "the moon lights every box alike";
+    EXPECT_NEAR(a.g, c.g, 2);
+    EXPECT_EQ(renderer().stats().scene_batches, 3);
+    EXPECT_EQ(renderer().stats().lights, 3);
+}
+
+// A floor under four lamps, one in each corner of the view, is drawn in parts of the screen, each
+// with the lamps that reach it, and every pool of light keeps its colour.
+TEST_F(Lighting, AFloorUnderManyLampsIsDrawnInPartsEachWithTheLampsThatReachIt) {
+    load(scene(R"(
+        {"name": "Camera", "position": [0, 6, 0], "rotation": [90, 0, 0], "components": [{"type": "Camera", "background": "#000000"}]},
+        {"name": "R", "position": [-3, 0.3, 1.6], "components": [{"type": "Light", "kind": "Point", "color": "#ff0000", "range": 1.5}]},
+        {"name": "G", "position": [3, 0.3, 1.6], "components": [{"type": "Light", "kind": "Point", "color": "#00ff00", "range": 1.5}]},
+        {"name": "B", "position": [-3, 0.3, -1.6], "components": [{"type": "Light", "kind": "Point", "color": "#0000ff", "range": 1.5}]},
+        {"name": "W", "position": [3, 0.3, -1.6], "components": [{"type": "Light", "kind": "Point", "color": "#ffffff", "range": 1.5}]},
+        {"name": "Floor", "rotation": [90, 0, 0], "scale": [12, 8, 1], "components": [{"type": "MeshRenderer", "mesh": "primitives/quad", "shininess": 0}]})",
+               R"("ambient": [0, 0, 0])"));
+    auto image = frame();
+    EXPECT_EQ(renderer().stats().objects_drawn, 1);
+    EXPECT_GT(renderer().stats().scene_batches, 1) << "the floor is drawn in parts";
+    const auto at = [&](float x, float z) {
+        const Vec2 p = on_screen({x, 0.0f, z});
+        return pixel(*image, static_cast<int>(p.x), static_cast<int>(p.y));
+    };
+    const struct {
+        float x, z;
+        Rgb colour;
+    } pools[] = {{-3, 1.6f, {1, 0, 0}}, {3, 1.6f, {0, 1, 0}}, {-3, -1.6f, {0, 0, 1}}, {3, -1.6f, {1, 1, 1}}};
+    for (const auto& p : pools) {
+        const Rgb c = at(p.x, p.z);
+        EXPECT_GT(c.r * p.colour.r + c.g * p.colour.g + c.b * p.colour.b, 100) << p.x << ", " << p.z << ": " << c;
+        EXPECT_EQ(c.r * (1 - p.colour.r) + c.g * (1 - p.colour.g) + c.b * (1 - p.colour.b), 0)
+            << p.x << ", " << p.z << ": " << c;
+    }
+    EXPECT_TRUE(near(at(0, 0), {0, 0, 0}, 0)) << "between the pools no lamp reaches";
+}
+
 TEST_F(Lighting, BackFacesAreNotDrawnSoTheWindingHolds) {
     // From inside the box only its back faces are in view.
     load(scene(R"(

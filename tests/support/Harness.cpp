@@ -20,6 +20,7 @@ Harness::Harness(HarnessOptions options) {
     config.store_dir = options.store_dir;
     if (!options.content_dir.empty()) config.content_dir = options.content_dir;
     config.headless = true;
+    config.quality = options.quality;
     world_ = std::make_unique<World>(config);
     // Tests choose their frame times; no hitch clamp.
     world_->time().set_max_delta(1000.0f);

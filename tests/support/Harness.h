@@ -18,6 +18,7 @@ struct HarnessOptions {
     std::string store_dir;    // empty: memory only
     std::string content_dir;  // empty: the game's content folder
     bool record_trace = true;
+    int quality = -1;         // a quality level as --quality gives it; -1 the game's
 };
 
 class Harness {

@@ -53,6 +53,7 @@ struct WorldConfig {
     std::string store_dir;  // empty: nothing is kept on disk
     uint64_t seed = 1;
     bool headless = true;   // no window, no GL, no sound device
+    int quality = -1;       // a quality level fixed from outside (0 the lowest); -1: the game's
 };
 
 // One running game: its objects, time, input, random numbers, calls and sequences, the trace,

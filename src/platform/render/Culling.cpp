@@ -5,13 +5,17 @@
 
 namespace ld {
 
-Frustum::Frustum(const Mat4& m) {
-    // Rows of the matrix combine into the planes (Gribb and Hartmann).
+Frustum::Frustum(const Mat4& m) : Frustum(m, Vec2(-1.0f), Vec2(1.0f)) {}
+
+Frustum::Frustum(const Mat4& m, Vec2 lo, Vec2 hi) {
+    // Rows of the matrix combine into the planes (Gribb and Hartmann): x >= lo.x w is
+    // r0 - lo.x r3 >= 0, and so on.
     const Vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
     const Vec4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
     const Vec4 r2(m[0][2], m[1][2], m[2][2], m[3][2]);
     const Vec4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
-    const Vec4 p[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    const Vec4 p[6] = {r0 - lo.x * r3, hi.x * r3 - r0, r1 - lo.y * r3,
+                       hi.y * r3 - r1, r3 + r2,        r3 - r2};
     for (int i = 0; i < 6; ++i) {
         const float len = glm::length(Vec3(p[i]));
         planes_[i] = len > 0.0f ? p[i] / len : p[i];

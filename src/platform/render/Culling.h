@@ -12,6 +12,8 @@ namespace ld {
 class Frustum {
 public:
     explicit Frustum(const Mat4& view_projection);
+    // The part of the view that lands in a rectangle of the screen, in -1..1 device coordinates.
+    Frustum(const Mat4& view_projection, Vec2 ndc_min, Vec2 ndc_max);
     bool intersects_box(Vec3 min, Vec3 max) const;
     bool intersects_sphere(Vec3 centre, float radius) const;
 

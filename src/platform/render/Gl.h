@@ -82,6 +82,7 @@ namespace ld {
     X(PFNGLUNIFORM2FPROC, Uniform2f)                                           \
     X(PFNGLUNIFORM3FPROC, Uniform3f)                                           \
     X(PFNGLUNIFORM4FPROC, Uniform4f)                                           \
+    X(PFNGLUNIFORM4FVPROC, Uniform4fv)                                         \
     X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)                             \
     X(PFNGLUNIFORMBLOCKBINDINGPROC, UniformBlockBinding)                       \
     X(PFNGLUSEPROGRAMPROC, UseProgram)                                         \

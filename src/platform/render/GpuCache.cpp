@@ -38,7 +38,6 @@ void point_instance_attributes(GLintptr offset) {
     gl.VertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceData, color)));
     gl.VertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceData, emission)));
     gl.VertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceData, tiling)));
-    gl.VertexAttribIPointer(10, 2, GL_UNSIGNED_INT, stride, at(offsetof(InstanceData, lights)));
 }
 
 void GpuCache::upload(GpuMesh& g, const Mesh& m, GLuint instance_buffer) {
@@ -85,7 +84,7 @@ void GpuCache::upload(GpuMesh& g, const Mesh& m, GLuint instance_buffer) {
                   static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)), m.indices.data(),
                   GL_STATIC_DRAW);
     gl.BindBuffer(GL_ARRAY_BUFFER, instance_buffer);
-    for (GLuint a = 3; a <= 10; ++a) {
+    for (GLuint a = 3; a <= 9; ++a) {
         gl.EnableVertexAttribArray(a);
         gl.VertexAttribDivisor(a, 1);
     }

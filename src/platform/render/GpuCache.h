@@ -49,13 +49,12 @@ private:
     GLuint white_ = 0;
 };
 
-// Per-instance data, as the scene shader reads it (attribute locations 3..10).
+// Per-instance data, as the scene shader reads it (attribute locations 3..9).
 struct InstanceData {
     float model[16];
     float color[4];
     float emission[4];  // rgb, a = shininess
     float tiling[4];    // xy tiling, zw offset
-    uint32_t lights[2];
 };
 void point_instance_attributes(GLintptr offset);
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -34,6 +35,32 @@ namespace ld {
 namespace {
 
 constexpr uint8_t kBlends = 1, kDoubleSided = 2, kUnlit = 4;
+// The nearest lights win when a view holds more.
+constexpr size_t kMaxFrameLights = 64;
+// A large surface under many lamps (a floor, a long wall) is drawn in parts of the screen, each
+// part with only the lamps that reach what it shows of it: a pixel pays for every light of its
+// draw whether the light reaches it or not.
+constexpr int kTilesX = 4, kTilesY = 4;
+constexpr int kSplitFromLights = 3;
+
+// A fog's four terms as the scene shader reads them: visibility at distance d is
+// clamp(x d + y, 0, 1) * 2^((z + w d) d), which gives every mode.
+Vec4 fog_terms(const Fog& f) {
+    constexpr float kLog2e = 1.44269504f;
+    const float density = std::max(f.density, 0.0f);
+    switch (f.mode) {
+        case FogMode::None:
+            break;
+        case FogMode::Linear:
+            if (f.end > f.start) return {-1.0f / (f.end - f.start), f.end / (f.end - f.start), 0, 0};
+            return {-1e6f, f.start * 1e6f, 0, 0};  // all fog from the start on
+        case FogMode::Exponential:
+            return {0, 1, -density * kLog2e, 0};
+        case FogMode::ExponentialSquared:
+            return {0, 1, 0, -density * density * kLog2e};
+    }
+    return {0, 1, 0, 0};
+}
 
 struct Target {
     GLuint fbo = 0, color = 0, depth = 0;
@@ -83,7 +110,8 @@ struct Renderer::Impl {
     void ensure_targets(int w, int h);
     void draw_scene(Camera& camera);
     void gather_lights(const RenderScene& scene, const Frustum& frustum, Vec3 eye);
-    void upload_lights();
+    // The lights' rows for the scene shader, kLightRows a light.
+    void light_rows();
     void draw_blur(int passes, float spread);
     void draw_overlay(const Target& out);
     void present(const Target& out);
@@ -95,26 +123,34 @@ struct Renderer::Impl {
     World& world;
     bool ok = false;
     std::string error;
-    GlProgram scene, depth, copy, blur, overlay;
+    // The scene's surfaces, one program per kind: [fogs][lights + 1] (0: unlit), built when first
+    // drawn.
+    struct SceneProgram {
+        GlProgram program;
+        bool tried = false, built = false;
+        uint64_t frame = 0;  // the frame whose uniforms it holds
+        GLint view_projection, texture, camera, ambient, double_sided, fog_a, fog_a_color, fog_b,
+            fog_b_color, fog_mix, lights;
+    };
+    SceneProgram scene_programs[3][kLightsPerObject + 2];
+    // `lights` -1 for unlit surfaces.
+    SceneProgram* scene_program(int lights, int fogs);
+    GlProgram depth, copy, blur, overlay;
     GLint depth_view_projection = -1;
     // Off: the nearest-first order of batches already lets the depth test reject most hidden
     // pixels, and measured on the house the extra pass cost more than it saved.
     bool depth_prepass = false;
-    struct {
-        GLint view_projection, texture, camera, ambient, unlit, double_sided, fog_a, fog_a_color,
-            fog_b, fog_b_color, fog_mix;
-    } su{};
     GLint copy_source = -1, blur_source = -1, blur_step = -1, ov_screen = -1, ov_texture = -1,
           ov_coverage = -1;
     std::unique_ptr<GpuCache> cache;
-    GLuint instance_buffer = 0, light_buffer = 0, empty_vao = 0, overlay_vao = 0,
+    GLuint instance_buffer = 0, empty_vao = 0, overlay_vao = 0,
            overlay_buffer = 0;
     size_t instance_capacity = 0, overlay_capacity = 0;
     Target frame, half_a, half_b, shown;
     bool scaled = false;
     // With antialiasing the scene is drawn multisampled here and resolved into `frame`.
     GLuint msaa_fbo = 0, msaa_color = 0, msaa_depth = 0;
-    int msaa_wanted = 0, msaa_samples = 0;
+    int msaa_wanted = 0, msaa_samples = 0, msaa_drawn = 0;  // asked, set up for, and given
     void release_msaa();
     GLuint scene_target() const { return msaa_fbo ? msaa_fbo : frame.fbo; }
     RenderStats stats;
@@ -132,12 +168,18 @@ struct Renderer::Impl {
         float depth;
         const MeshRenderer* renderer;
         Vec3 min, max;
+        uint8_t light_count;
+        uint8_t lights[kLightsPerObject];  // ascending, kNoLight after the last
+        int16_t clip[4];                   // x, y, width, height on the screen; width 0: none
     };
+    // Adds `it`, cut into parts of the screen when that spares its pixels lights.
+    void add_lit(const Item& it, const Mat4& view_projection, const Frustum* tiles, int w, int h);
     struct Run {
         size_t start, end;
         float depth;
     };
     std::vector<FrameLight> lights;
+    std::vector<Vec4> rows;
     std::vector<Item> items;
     std::vector<Run> runs;
     std::vector<InstanceData> instances;
@@ -151,7 +193,7 @@ Renderer::Impl::~Impl() {
     release(half_b);
     release(shown);
     release_msaa();
-    for (GLuint* b : {&instance_buffer, &light_buffer, &overlay_buffer})
+    for (GLuint* b : {&instance_buffer, &overlay_buffer})
         if (*b) gl.DeleteBuffers(1, b);
     for (GLuint* v : {&empty_vao, &overlay_vao})
         if (*v) gl.DeleteVertexArrays(1, v);
@@ -162,29 +204,12 @@ bool Renderer::Impl::setup() {
         error = "no OpenGL ES context: the renderer needs a window";
         return false;
     }
-    if (!scene.build("scene", shaders::kSceneVertex, shaders::kSceneFragment, error) ||
-        !depth.build("depth", shaders::kDepthVertex, shaders::kDepthFragment, error) ||
+    if (!scene_program(0, 0)) return false;
+    if (!depth.build("depth", shaders::kDepthVertex, shaders::kDepthFragment, error) ||
         !copy.build("copy", shaders::kFullscreenVertex, shaders::kCopyFragment, error) ||
         !blur.build("blur", shaders::kFullscreenVertex, shaders::kBlurFragment, error) ||
         !overlay.build("overlay", shaders::kOverlayVertex, shaders::kOverlayFragment, error))
         return false;
-    su.view_projection = scene.uniform("u_view_projection");
-    su.texture = scene.uniform("u_texture");
-    su.camera = scene.uniform("u_camera");
-    su.ambient = scene.uniform("u_ambient");
-    su.unlit = scene.uniform("u_unlit");
-    su.double_sided = scene.uniform("u_double_sided");
-    su.fog_a = scene.uniform("u_fog_a");
-    su.fog_a_color = scene.uniform("u_fog_a_color");
-    su.fog_b = scene.uniform("u_fog_b");
-    su.fog_b_color = scene.uniform("u_fog_b_color");
-    su.fog_mix = scene.uniform("u_fog_mix");
-    const GLuint block = gl.GetUniformBlockIndex(scene.id(), "Lights");
-    if (block == GL_INVALID_INDEX) {
-        error = "scene shader: no Lights block";
-        return false;
-    }
-    gl.UniformBlockBinding(scene.id(), block, 0);
     depth_view_projection = depth.uniform("u_view_projection");
     copy_source = copy.uniform("u_source");
     blur_source = blur.uniform("u_source");
@@ -195,9 +220,6 @@ bool Renderer::Impl::setup() {
 
     cache = std::make_unique<GpuCache>();
     gl.GenBuffers(1, &instance_buffer);
-    gl.GenBuffers(1, &light_buffer);
-    gl.BindBuffer(GL_UNIFORM_BUFFER, light_buffer);
-    gl.BufferData(GL_UNIFORM_BUFFER, shaders::kMaxFrameLights * 6 * 16, nullptr, GL_DYNAMIC_DRAW);
     gl.GenVertexArrays(1, &empty_vao);
     gl.GenVertexArrays(1, &overlay_vao);
     gl.GenBuffers(1, &overlay_buffer);
@@ -217,6 +239,34 @@ bool Renderer::Impl::setup() {
     return true;
 }
 
+Renderer::Impl::SceneProgram* Renderer::Impl::scene_program(int lights, int fogs) {
+    SceneProgram& p =
+        scene_programs[std::clamp(fogs, 0, 2)][std::clamp(lights, -1, kLightsPerObject) + 1];
+    if (p.tried) return p.built ? &p : nullptr;
+    p.tried = true;
+    std::string why;
+    const std::string fragment = shaders::scene_fragment(lights, fogs);
+    if (!p.program.build("scene", shaders::kSceneVertex, fragment.c_str(), why)) {
+        log_warn_once("scene-shader", "renderer: ", why);
+        error = why;
+        return nullptr;
+    }
+    const GlProgram& g = p.program;
+    p.view_projection = g.uniform("u_view_projection");
+    p.texture = g.uniform("u_texture");
+    p.camera = g.uniform("u_camera");
+    p.ambient = g.uniform("u_ambient");
+    p.double_sided = g.uniform("u_double_sided");
+    p.fog_a = g.uniform("u_fog_a");
+    p.fog_a_color = g.uniform("u_fog_a_color");
+    p.fog_b = g.uniform("u_fog_b");
+    p.fog_b_color = g.uniform("u_fog_b_color");
+    p.fog_mix = g.uniform("u_fog_mix");
+    p.lights = g.uniform("u_lights");
+    p.built = true;
+    return &p;
+}
+
 void Renderer::Impl::release_msaa() {
     if (msaa_fbo) gl.DeleteFramebuffers(1, &msaa_fbo);
     if (msaa_color) gl.DeleteRenderbuffers(1, &msaa_color);
@@ -231,6 +281,7 @@ void Renderer::Impl::ensure_targets(int w, int h) {
     gl.GetIntegerv(GL_MAX_SAMPLES, &max_samples);
     msaa_samples = msaa_wanted;
     const int samples = std::min(msaa_wanted, static_cast<int>(max_samples));
+    msaa_drawn = 0;
     if (!make_target(frame, w, h, samples <= 0))
         log_warn_once("render-target", "renderer: the frame target is incomplete");
     if (samples > 0) {
@@ -251,6 +302,8 @@ void Renderer::Impl::ensure_targets(int w, int h) {
                           "renderer: no multisampled target; drawing without antialiasing");
             release_msaa();
             make_target(frame, w, h, true);
+        } else {
+            msaa_drawn = samples;
         }
     }
     release(half_a);
@@ -297,37 +350,109 @@ void Renderer::Impl::gather_lights(const RenderScene& rs, const Frustum& frustum
     std::stable_sort(found.begin(), found.end(),
                      [](const Candidate& a, const Candidate& b) { return a.order < b.order; });
     lights.clear();
-    for (size_t i = 0; i < found.size() && i < static_cast<size_t>(shaders::kMaxFrameLights); ++i)
+    for (size_t i = 0; i < found.size() && i < kMaxFrameLights; ++i)
         lights.push_back(found[i].light);
 }
 
-void Renderer::Impl::upload_lights() {
-    constexpr int n = shaders::kMaxFrameLights;
-    float data[n * 6 * 4] = {};
+void Renderer::Impl::light_rows() {
+    rows.assign(lights.size() * shaders::kLightRows, Vec4(0.0f));
     for (size_t i = 0; i < lights.size(); ++i) {
         const FrameLight& l = lights[i];
-        float* pos = &data[(0 * n + i) * 4];
-        float* rad = &data[(1 * n + i) * 4];
-        float* dir = &data[(2 * n + i) * 4];
-        float* cone = &data[(3 * n + i) * 4];
-        pos[0] = l.position.x, pos[1] = l.position.y, pos[2] = l.position.z;
-        pos[3] = l.range > 0.0f ? 1.0f / (l.range * l.range) : 0.0f;
-        rad[0] = l.radiance.x, rad[1] = l.radiance.y, rad[2] = l.radiance.z,
-        rad[3] = static_cast<float>(l.type);
-        dir[0] = l.direction.x, dir[1] = l.direction.y, dir[2] = l.direction.z;
-        cone[0] = l.cos_outer, cone[1] = l.cos_inner;
-        float* room_min = &data[(4 * n + i) * 4];
-        float* room_max = &data[(5 * n + i) * 4];
-        if (l.confined) {
-            room_min[0] = l.room_min.x, room_min[1] = l.room_min.y, room_min[2] = l.room_min.z;
-            room_max[0] = l.room_max.x, room_max[1] = l.room_max.y, room_max[2] = l.room_max.z;
-            room_min[3] = 1.0f;
-        }
+        Vec4* row = &rows[i * shaders::kLightRows];
+        // Every kind of light goes through the same formula: a directional light is one whose
+        // way to the light is the same everywhere and that never fades; a light that is no spot
+        // has a cone that lets everything through; one in no room stays in a box round the world.
+        const bool directional = l.type == FrameLight::Directional;
+        const bool spot = l.type == FrameLight::Spot;
+        row[0] = Vec4(directional ? -l.direction : l.position,
+                      !directional && l.range > 0.0f ? 1.0f / (l.range * l.range) : 0.0f);
+        row[1] = Vec4(l.radiance, 0.0f);
+        row[2] = Vec4(l.direction, directional ? 0.0f : 1.0f);
+        row[3] = spot ? Vec4(l.cos_outer, 1.0f / std::max(l.cos_inner - l.cos_outer, 1e-4f), 0, 0)
+                      : Vec4(-2.0f, 1.0f, 0, 0);
+        row[4] = Vec4(l.confined ? l.room_min : Vec3(-1e30f), 0.0f);
+        row[5] = Vec4(l.confined ? l.room_max : Vec3(1e30f), 0.0f);
     }
-    // A fresh store each frame, so the GPU may still read last frame's while this one is written.
-    gl.BindBuffer(GL_UNIFORM_BUFFER, light_buffer);
-    gl.BufferData(GL_UNIFORM_BUFFER, sizeof(data), data, GL_DYNAMIC_DRAW);
-    gl.BindBufferBase(GL_UNIFORM_BUFFER, 0, light_buffer);
+}
+
+void Renderer::Impl::add_lit(const Item& it, const Mat4& vp, const Frustum* tiles, int w, int h) {
+    if (it.light_count < kSplitFromLights || (it.flags & kBlends)) {
+        items.push_back(it);
+        return;
+    }
+    // The tiles the box covers on the screen; all of them when it reaches behind the eye.
+    Vec2 lo(1.0f), hi(-1.0f);
+    for (int c = 0; c < 8; ++c) {
+        const Vec4 p = vp * Vec4(c & 1 ? it.max.x : it.min.x, c & 2 ? it.max.y : it.min.y,
+                                 c & 4 ? it.max.z : it.min.z, 1.0f);
+        if (p.w <= 1e-4f) {
+            lo = Vec2(-1.0f);
+            hi = Vec2(1.0f);
+            break;
+        }
+        lo = glm::min(lo, Vec2(p) / p.w);
+        hi = glm::max(hi, Vec2(p) / p.w);
+    }
+    const auto tile = [](float ndc, int n) {
+        return std::clamp(static_cast<int>(std::floor((ndc * 0.5f + 0.5f) * n)), 0, n - 1);
+    };
+    const int tx0 = tile(lo.x, kTilesX), tx1 = tile(hi.x, kTilesX);
+    const int ty0 = tile(lo.y, kTilesY), ty1 = tile(hi.y, kTilesY);
+    if (tx0 == tx1 && ty0 == ty1) {
+        items.push_back(it);
+        return;
+    }
+    // Per tile, the lights whose reach within the box shows in it.
+    struct Part {
+        uint8_t count;
+        uint8_t lights[kLightsPerObject];
+    };
+    Part parts[kTilesX * kTilesY];
+    bool fewer = false;
+    for (int ty = ty0; ty <= ty1; ++ty)
+        for (int tx = tx0; tx <= tx1; ++tx) {
+            Part& part = parts[ty * kTilesX + tx];
+            part.count = 0;
+            std::fill(part.lights, part.lights + kLightsPerObject, kNoLight);
+            for (int k = 0; k < it.light_count; ++k) {
+                const FrameLight& l = lights[it.lights[k]];
+                if (l.type != FrameLight::Directional) {
+                    Vec3 a = glm::max(it.min, l.position - Vec3(l.range));
+                    Vec3 b = glm::min(it.max, l.position + Vec3(l.range));
+                    if (l.confined) {
+                        a = glm::max(a, l.room_min);
+                        b = glm::min(b, l.room_max);
+                    }
+                    if (!tiles[ty * kTilesX + tx].intersects_box(a, b)) continue;
+                }
+                part.lights[part.count++] = it.lights[k];
+            }
+            fewer = fewer || part.count < it.light_count;
+        }
+    if (!fewer) {
+        items.push_back(it);
+        return;
+    }
+    // One item for each run of tiles along a row that share their lights.
+    for (int ty = ty0; ty <= ty1; ++ty)
+        for (int tx = tx0; tx <= tx1;) {
+            const Part& part = parts[ty * kTilesX + tx];
+            int end = tx + 1;
+            while (end <= tx1 && parts[ty * kTilesX + end].count == part.count &&
+                   std::memcmp(parts[ty * kTilesX + end].lights, part.lights, kLightsPerObject) == 0)
+                ++end;
+            Item piece = it;
+            piece.light_count = part.count;
+            std::copy(part.lights, part.lights + kLightsPerObject, piece.lights);
+            const int x0 = tx * w / kTilesX, x1 = end * w / kTilesX;
+            const int y0 = ty * h / kTilesY, y1 = (ty + 1) * h / kTilesY;
+            piece.clip[0] = static_cast<int16_t>(x0);
+            piece.clip[1] = static_cast<int16_t>(y0);
+            piece.clip[2] = static_cast<int16_t>(x1 - x0);
+            piece.clip[3] = static_cast<int16_t>(y1 - y0);
+            items.push_back(piece);
+            tx = end;
+        }
 }
 
 void Renderer::Impl::draw_scene(Camera& camera) {
@@ -366,10 +491,19 @@ void Renderer::Impl::draw_scene(Camera& camera) {
             glm::mix(ambient, Vec3(zone->ambient.r, zone->ambient.g, zone->ambient.b), zone_weight);
 
     gather_lights(*rs, frustum, eye);
-    upload_lights();
+    light_rows();
     stats.lights = static_cast<int>(lights.size());
 
     // What is in view, with its batch.
+    const int view_w = frame.width, view_h = frame.height;
+    std::vector<Frustum> tiles;
+    tiles.reserve(kTilesX * kTilesY);
+    for (int ty = 0; ty < kTilesY; ++ty)
+        for (int tx = 0; tx < kTilesX; ++tx) {
+            const auto at = [](int i, int n) { return -1.0f + 2.0f * static_cast<float>(i) / n; };
+            tiles.emplace_back(view_projection, Vec2(at(tx, kTilesX), at(ty, kTilesY)),
+                               Vec2(at(tx + 1, kTilesX), at(ty + 1, kTilesY)));
+        }
     items.clear();
     for (const MeshRenderer* r : rs->renderers()) {
         if (!r->mesh || !r->active_and_enabled()) continue;
@@ -382,6 +516,8 @@ void Renderer::Impl::draw_scene(Camera& camera) {
         }
         it.mesh = cache->mesh(r->mesh, instance_buffer);
         if (!it.mesh) continue;
+        ++stats.objects_drawn;  // once, however many parts of the screen it is drawn in
+        stats.triangles += it.mesh->index_count / 3;
         it.texture = cache->texture(r->texture);
         it.flags =
             static_cast<uint8_t>((r->blends() ? kBlends : 0) |
@@ -389,7 +525,16 @@ void Renderer::Impl::draw_scene(Camera& camera) {
         const Vec3 c = 0.5f * (it.min + it.max) - eye;
         it.depth = glm::dot(c, c);
         it.renderer = r;
-        items.push_back(it);
+        // In a fixed order, so that objects lit alike share a draw.
+        if (!r->unlit) {
+            it.light_count = static_cast<uint8_t>(
+                choose_lights(lights, it.min, it.max, r->object().layer(), it.lights));
+            std::sort(it.lights, it.lights + it.light_count);
+            add_lit(it, view_projection, tiles.data(), view_w, view_h);
+        } else {
+            std::fill(it.lights, it.lights + kLightsPerObject, kNoLight);
+            items.push_back(it);
+        }
     }
     // Opaque by batch (near first within one), then blended ones far to near.
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
@@ -399,6 +544,8 @@ void Renderer::Impl::draw_scene(Camera& camera) {
         if (a.mesh != b.mesh) return addr(a.mesh) < addr(b.mesh);
         if (a.texture != b.texture) return a.texture < b.texture;
         if (a.flags != b.flags) return a.flags < b.flags;
+        if (const int l = std::memcmp(a.lights, b.lights, kLightsPerObject); l != 0) return l < 0;
+        if (const int c = std::memcmp(a.clip, b.clip, sizeof a.clip); c != 0) return c < 0;
         return a.depth < b.depth;
     });
 
@@ -417,12 +564,6 @@ void Renderer::Impl::draw_scene(Camera& camera) {
         d.emission[3] = r.shininess;
         d.tiling[0] = r.tiling.x, d.tiling[1] = r.tiling.y, d.tiling[2] = r.offset.x,
         d.tiling[3] = r.offset.y;
-        uint8_t chosen[kLightsPerObject];
-        choose_lights(lights, it.min, it.max, r.object().layer(), chosen);
-        d.lights[0] =
-            chosen[0] | chosen[1] << 8 | chosen[2] << 16 | static_cast<uint32_t>(chosen[3]) << 24;
-        d.lights[1] =
-            chosen[4] | chosen[5] << 8 | chosen[6] << 16 | static_cast<uint32_t>(chosen[7]) << 24;
     }
     if (instances.empty()) return;
     gl.BindBuffer(GL_ARRAY_BUFFER, instance_buffer);
@@ -438,7 +579,9 @@ void Renderer::Impl::draw_scene(Camera& camera) {
         const Item& first = items[start];
         size_t end = start + 1;
         while (end < items.size() && items[end].mesh == first.mesh &&
-               items[end].texture == first.texture && items[end].flags == first.flags)
+               items[end].texture == first.texture && items[end].flags == first.flags &&
+               std::memcmp(items[end].lights, first.lights, kLightsPerObject) == 0 &&
+               std::memcmp(items[end].clip, first.clip, sizeof first.clip) == 0)
             ++end;
         runs.push_back({start, end, first.depth});
         start = end;
@@ -447,8 +590,17 @@ void Renderer::Impl::draw_scene(Camera& camera) {
         runs.begin(), runs.end(), [&](const Run& r) { return items[r.start].flags & kBlends; });
     std::stable_sort(runs.begin(), opaque_end,
                      [](const Run& a, const Run& b) { return a.depth < b.depth; });
+    bool clipped = false;
     const auto draw_run = [&](const Run& run) {
         const Item& first = items[run.start];
+        if (first.clip[2] > 0) {
+            gl.Enable(GL_SCISSOR_TEST);
+            gl.Scissor(first.clip[0], first.clip[1], first.clip[2], first.clip[3]);
+            clipped = true;
+        } else if (clipped) {
+            gl.Disable(GL_SCISSOR_TEST);
+            clipped = false;
+        }
         gl.BindVertexArray(first.mesh->vao);
         gl.BindBuffer(GL_ARRAY_BUFFER, instance_buffer);
         point_instance_attributes(static_cast<GLintptr>(run.start * sizeof(InstanceData)));
@@ -477,24 +629,52 @@ void Renderer::Impl::draw_scene(Camera& camera) {
         gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     }
 
-    scene.use();
-    gl.UniformMatrix4fv(su.view_projection, 1, GL_FALSE, &view_projection[0][0]);
-    gl.Uniform3f(su.camera, eye.x, eye.y, eye.z);
-    gl.Uniform3f(su.ambient, ambient.x, ambient.y, ambient.z);
-    gl.Uniform4f(su.fog_a, static_cast<float>(fog_a.mode), fog_a.start, fog_a.end, fog_a.density);
-    gl.Uniform3f(su.fog_a_color, fog_a.color.r, fog_a.color.g, fog_a.color.b);
-    gl.Uniform4f(su.fog_b, static_cast<float>(fog_b.mode), fog_b.start, fog_b.end, fog_b.density);
-    gl.Uniform3f(su.fog_b_color, fog_b.color.r, fog_b.color.g, fog_b.color.b);
-    gl.Uniform1f(su.fog_mix, zone_weight);
-    gl.Uniform1i(su.texture, 0);
+    // The fogs a pixel needs: none, the one that counts, or the scene's and the zone's mixed
+    // while the camera is inside the zone's edge.
+    Fog fog_first = fog_a, fog_second = fog_b;
+    int fogs = 2;
+    if (zone_weight <= 0.0f || zone_weight >= 1.0f) {
+        fog_first = zone_weight >= 1.0f ? fog_b : fog_a;
+        fogs = fog_first.mode == FogMode::None ? 0 : 1;
+    } else if (fog_a.mode == FogMode::None && fog_b.mode == FogMode::None) {
+        fogs = 0;
+    }
+    const auto use_program = [&](int lit_by) -> SceneProgram* {
+        SceneProgram* p = scene_program(lit_by, fogs);
+        if (!p) return nullptr;
+        p->program.use();
+        if (p->frame == frames) return p;
+        p->frame = frames;
+        gl.UniformMatrix4fv(p->view_projection, 1, GL_FALSE, &view_projection[0][0]);
+        gl.Uniform3f(p->camera, eye.x, eye.y, eye.z);
+        gl.Uniform3f(p->ambient, ambient.x, ambient.y, ambient.z);
+        const Vec4 a = fog_terms(fog_first), b = fog_terms(fog_second);
+        gl.Uniform4f(p->fog_a, a.x, a.y, a.z, a.w);
+        gl.Uniform3f(p->fog_a_color, fog_first.color.r, fog_first.color.g, fog_first.color.b);
+        gl.Uniform4f(p->fog_b, b.x, b.y, b.z, b.w);
+        gl.Uniform3f(p->fog_b_color, fog_second.color.r, fog_second.color.g, fog_second.color.b);
+        gl.Uniform1f(p->fog_mix, zone_weight);
+        gl.Uniform1i(p->texture, 0);
+        return p;
+    };
     gl.ActiveTexture(GL_TEXTURE0);
     gl.DepthFunc(GL_LEQUAL);
+    SceneProgram* program = nullptr;
+    std::vector<Vec4> run_lights;
 
-    int last_flags = -1;
+    int last_flags = -1, last_count = -2;
+    const uint8_t* last_lights = nullptr;
     for (const Run& run : runs) {
         const Item& first = items[run.start];
-        if (first.flags != last_flags) {
+        const int lit_by = (first.flags & kUnlit) ? -1 : first.light_count;
+        if (first.flags != last_flags || lit_by != last_count) {
+            const bool same_program = lit_by == last_count;
             last_flags = first.flags;
+            last_count = lit_by;
+            if (!same_program) {
+                program = use_program(lit_by);
+                last_lights = nullptr;
+            }
             if (first.flags & kDoubleSided)
                 gl.Disable(GL_CULL_FACE);
             else
@@ -508,21 +688,29 @@ void Renderer::Impl::draw_scene(Camera& camera) {
                 gl.Disable(GL_BLEND);
                 gl.DepthMask(depth_prepass ? GL_FALSE : GL_TRUE);
             }
-            gl.Uniform1i(su.unlit, (first.flags & kUnlit) ? 1 : 0);
-            gl.Uniform1i(su.double_sided, (first.flags & kDoubleSided) ? 1 : 0);
+            if (program) gl.Uniform1i(program->double_sided, (first.flags & kDoubleSided) ? 1 : 0);
+        }
+        if (!program) continue;
+        if (lit_by > 0 && (!last_lights || std::memcmp(last_lights, first.lights, lit_by) != 0)) {
+            last_lights = first.lights;
+            run_lights.clear();
+            for (int k = 0; k < lit_by; ++k) {
+                const Vec4* row = &rows[first.lights[k] * size_t{shaders::kLightRows}];
+                run_lights.insert(run_lights.end(), row, row + shaders::kLightRows);
+            }
+            gl.Uniform4fv(program->lights, static_cast<GLsizei>(run_lights.size()),
+                          &run_lights[0].x);
         }
         gl.BindTexture(GL_TEXTURE_2D, first.texture);
         draw_run(run);
-        const GLsizei count = static_cast<GLsizei>(run.end - run.start);
         ++stats.scene_batches;
-        stats.objects_drawn += count;
-        stats.triangles += static_cast<long>(first.mesh->index_count / 3) * count;
     }
     gl.BindVertexArray(0);
     gl.DepthMask(GL_TRUE);
     gl.Disable(GL_BLEND);
     gl.Disable(GL_CULL_FACE);
     gl.Disable(GL_DEPTH_TEST);
+    gl.Disable(GL_SCISSOR_TEST);
 }
 
 void Renderer::Impl::fullscreen(GLuint source) {
@@ -654,9 +842,6 @@ void Renderer::set_frame_time_readout(bool on) noexcept {
 void Renderer::set_depth_prepass(bool on) noexcept {
     impl_->depth_prepass = on;
 }
-void Renderer::set_antialiasing(int samples) noexcept {
-    impl_->msaa_wanted = std::max(samples, 0);
-}
 
 void Renderer::finish() const {
     if (impl_->ok) gl.Finish();
@@ -680,7 +865,9 @@ void Renderer::render() {
     r.stats = RenderStats{};
     r.stats.width = sw;
     r.stats.height = sh;
+    r.msaa_wanted = screen.antialiasing();
     r.ensure_targets(w, h);
+    r.stats.samples = r.msaa_drawn;
     gl.BindFramebuffer(GL_FRAMEBUFFER, r.scene_target());
     gl.Viewport(0, 0, w, h);
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

@@ -10,6 +10,7 @@ namespace ld {
 // What the last frame took; tests and the benchmark read it.
 struct RenderStats {
     int width = 0, height = 0;
+    int samples = 0;        // the scene's samples a pixel (0: no antialiasing)
     std::string camera;     // object path of the camera that drew; "" when none did
     int draw_calls = 0;     // every draw of the frame: scene batches, blur passes, overlay
     int scene_batches = 0;  // instanced draws of the 3D scene
@@ -29,7 +30,8 @@ struct RenderStats {
 // have none and never make one. The frame is drawn at the Screen's size into a target of its own
 // and then copied to the window, so any frame can be read back (screenshots, tests). A scene whose
 // render size is smaller than the screen (a phone's quality setting) is drawn at that size and
-// scaled up before the interface is drawn on top at the screen's full size.
+// scaled up before the interface is drawn on top at the screen's full size. The scene's edges are
+// smoothed with the Screen's antialiasing samples; the interface is drawn after, unsampled.
 class Renderer : public Service {
 public:
     explicit Renderer(World& world);
@@ -50,8 +52,6 @@ public:
     void set_suspended(bool suspended) noexcept;
     // A frame-time counter in the top left corner, for development.
     void set_frame_time_readout(bool on) noexcept;
-    // Smooth edges with this many samples a pixel (0: none; capped at what the GPU offers).
-    void set_antialiasing(int samples) noexcept;
     // Lay down depth first, then light each visible pixel once (off by default): for scenes whose
     // shading costs more than drawing them twice.
     void set_depth_prepass(bool on) noexcept;

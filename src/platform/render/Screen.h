@@ -23,6 +23,10 @@ public:
         render_w_ = width > 0 && height > 0 ? width : 0;
         render_h_ = width > 0 && height > 0 ? height : 0;
     }
+    // Samples a pixel the scene is drawn with, to smooth its edges (0: none). The renderer takes
+    // what the GPU offers up to it. The window starts at 4; the game's quality level sets it.
+    int antialiasing() const noexcept { return antialiasing_; }
+    void set_antialiasing(int samples) noexcept { antialiasing_ = samples > 0 ? samples : 0; }
     bool fullscreen() const noexcept { return fullscreen_; }
     // Insets of the area free of notches and rounded corners, in pixels.
     float safe_left = 0, safe_right = 0, safe_top = 0, safe_bottom = 0;
@@ -49,6 +53,7 @@ private:
     int height_ = 500;
     float aspect_ = 800.0f / 500.0f;
     int render_w_ = 0, render_h_ = 0;
+    int antialiasing_ = 0;
     bool fullscreen_ = false;
     bool requested_ = false;
     int req_w_ = 0, req_h_ = 0;

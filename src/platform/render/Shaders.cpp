@@ -1,5 +1,7 @@
 #include "platform/render/Shaders.h"
 
+#include <string>
+
 namespace ld::shaders {
 
 const char* const kSceneVertex = R"(#version 300 es
@@ -15,15 +17,13 @@ layout(location = 6) in vec4 i_model3;
 layout(location = 7) in vec4 i_color;
 layout(location = 8) in vec4 i_emission;   // rgb emission, a shininess
 layout(location = 9) in vec4 i_tiling;     // xy tiling, zw offset
-layout(location = 10) in uvec2 i_lights;   // 8 light indices of 8 bits, 255 for none
 uniform mat4 u_view_projection;
 invariant gl_Position;  // the depth pre-pass must reach exactly the same depths
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
-out vec4 v_color;
-out vec4 v_emission;
-flat out uvec2 v_lights;
+flat out vec4 v_color;  // one per object: nothing to interpolate
+flat out vec4 v_emission;
 void main() {
     mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
     vec4 world = model * vec4(a_position, 1.0);
@@ -36,98 +36,102 @@ void main() {
     v_uv = a_uv * i_tiling.xy + i_tiling.zw;
     v_color = i_color;
     v_emission = i_emission;
-    v_lights = i_lights;
     gl_Position = u_view_projection * world;
 }
 )";
 
-const char* const kSceneFragment = R"(#version 300 es
+// Compiled once per kind of surface (see scene_fragment): lit by how many lights, or unlit, and
+// under no fog, one, or two mixed, so that no pixel runs code it does not need. The lights are the
+// draw's own, in uniforms read at fixed places: software rasterisers and many phone GPUs run both
+// sides of a branch and fetch per pixel what an index chosen per pixel points at, so the light's
+// kind and room are terms of one formula and the number of lights is fixed when compiling.
+const char* const kSceneFragmentBody = R"(
 precision highp float;
 precision highp int;
 in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
-in vec4 v_color;
-in vec4 v_emission;
-flat in uvec2 v_lights;
+flat in vec4 v_color;
+flat in vec4 v_emission;
 uniform sampler2D u_texture;
 uniform vec3 u_camera;
 uniform vec3 u_ambient;
-uniform int u_unlit;
 uniform int u_double_sided;
-// Two fogs, the scene's (a) and the camera's zone's (b), mixed by u_fog_mix.
-uniform vec4 u_fog_a;        // mode, start, end, density
+// The scene's fog (a) and, inside a fog zone's edge, the zone's (b), mixed by u_fog_mix. Each fog
+// is four terms that give every mode in one formula (see visibility).
+uniform vec4 u_fog_a;
 uniform vec3 u_fog_a_color;
 uniform vec4 u_fog_b;
 uniform vec3 u_fog_b_color;
 uniform float u_fog_mix;
-layout(std140) uniform Lights {
-    vec4 l_position[64];   // xyz, w = 1 / range^2
-    vec4 l_radiance[64];   // rgb, w = type: 0 directional, 1 point, 2 spot
-    vec4 l_direction[64];  // xyz the way the light travels
-    vec4 l_cone[64];       // x cos outer, y cos inner
-    vec4 l_room_min[64];   // xyz, w = 1 when the light stays inside its room's box
-    vec4 l_room_max[64];
-};
+#if LIGHTS > 0
+// Six rows a light:
+// 0 xyz position (directional: the way to the light), w = 1 / range^2 (directional: 0)
+// 1 rgb radiance
+// 2 xyz the way the light travels, w = 1 for a light with a position, 0 for a directional one
+// 3 spot: x cos outer, y 1 / (cos inner - cos outer); other lights: -2, 1 (no cone)
+// 4, 5 the box the light stays in (a box round the world for a light not confined to a room)
+uniform vec4 u_lights[6 * LIGHTS];
+#endif
 out vec4 o_color;
 
+// Linear fog is the clamped line, exponential ones the power of two; the other part is 1.
 float visibility(vec4 fog, float d) {
-    int mode = int(fog.x + 0.5);
-    if (mode == 1) return fog.z > fog.y ? clamp((fog.z - d) / (fog.z - fog.y), 0.0, 1.0) : (d < fog.y ? 1.0 : 0.0);
-    if (mode == 2) return exp(-fog.w * d);
-    if (mode == 3) { float x = fog.w * d; return exp(-x * x); }
-    return 1.0;
+    return clamp(fog.x * d + fog.y, 0.0, 1.0) * exp2((fog.z + fog.w * d) * d);
 }
 
 void main() {
     vec4 base = v_color * texture(u_texture, v_uv);
-    vec3 color;
-    if (u_unlit != 0) {
-        color = base.rgb + v_emission.rgb;
-    } else {
-        vec3 n = normalize(v_normal);
-        if (u_double_sided != 0 && !gl_FrontFacing) n = -n;
-        vec3 view = normalize(u_camera - v_world);
-        float shininess = clamp(v_emission.a, 0.0, 1.0);
-        float exponent = mix(4.0, 128.0, shininess);
-        vec3 diffuse = u_ambient;
-        vec3 specular = vec3(0.0);
-        for (int k = 0; k < 8; ++k) {
-            uint word = k < 4 ? v_lights.x : v_lights.y;
-            uint index = (word >> uint((k & 3) * 8)) & 255u;
-            if (index == 255u) break;
-            int i = int(index);
-            if (l_room_min[i].w > 0.5 && (any(lessThan(v_world, l_room_min[i].xyz)) ||
-                                          any(greaterThan(v_world, l_room_max[i].xyz))))
-                continue;
-            vec4 radiance = l_radiance[i];
-            vec3 to_light;
-            float fall = 1.0;
-            if (radiance.w < 0.5) {
-                to_light = -l_direction[i].xyz;
-            } else {
-                vec3 d = l_position[i].xyz - v_world;
-                float d2 = dot(d, d);
-                to_light = d * inversesqrt(max(d2, 1e-8));
-                float x = clamp(1.0 - d2 * l_position[i].w, 0.0, 1.0);
-                fall = x * x;
-                if (radiance.w > 1.5) fall *= smoothstep(l_cone[i].x, l_cone[i].y, dot(-to_light, l_direction[i].xyz));
-            }
-            float lambert = max(dot(n, to_light), 0.0);
-            diffuse += radiance.rgb * (lambert * fall);
-            if (shininess > 0.0 && lambert > 0.0) {
-                vec3 h = normalize(to_light + view);
-                specular += radiance.rgb * (pow(max(dot(n, h), 0.0), exponent) * shininess * fall);
-            }
-        }
-        color = base.rgb * diffuse + specular + v_emission.rgb;
+#if LIT
+    vec3 n = normalize(v_normal);
+    if (u_double_sided != 0 && !gl_FrontFacing) n = -n;
+    vec3 view = normalize(u_camera - v_world);
+    float shininess = clamp(v_emission.a, 0.0, 1.0);
+    float exponent = mix(4.0, 128.0, shininess);
+    vec3 diffuse = u_ambient;
+    vec3 specular = vec3(0.0);
+#if LIGHTS > 0
+    for (int k = 0; k < LIGHTS; ++k) {
+        vec4 position = u_lights[6 * k];
+        vec4 direction = u_lights[6 * k + 2];
+        vec4 cone = u_lights[6 * k + 3];
+        vec3 d = position.xyz - v_world * direction.w;
+        float d2 = dot(d, d);
+        vec3 to_light = d * inversesqrt(max(d2, 1e-8));
+        float x = clamp(1.0 - d2 * position.w, 0.0, 1.0);
+        float t = clamp((dot(-to_light, direction.xyz) - cone.x) * cone.y, 0.0, 1.0);
+        vec3 inside = step(u_lights[6 * k + 4].xyz, v_world) * step(v_world, u_lights[6 * k + 5].xyz);
+        float fall = x * x * (t * t * (3.0 - 2.0 * t)) * (inside.x * inside.y * inside.z);
+        float lambert = max(dot(n, to_light), 0.0);
+        vec3 h = to_light + view;  // zero only for a light straight behind the surface
+        h *= inversesqrt(max(dot(h, h), 1e-8));
+        float shine = pow(max(dot(n, h), 0.0), exponent) * shininess * (lambert > 0.0 ? 1.0 : 0.0);
+        vec3 radiance = u_lights[6 * k + 1].rgb;
+        diffuse += radiance * (lambert * fall);
+        specular += radiance * (shine * fall);
     }
+#endif
+    vec3 color = base.rgb * diffuse + specular + v_emission.rgb;
+#else
+    vec3 color = base.rgb + v_emission.rgb;
+#endif
+#if FOGS == 1
+    color = mix(u_fog_a_color, color, visibility(u_fog_a, distance(u_camera, v_world)));
+#elif FOGS == 2
     float d = distance(u_camera, v_world);
     vec3 fogged_a = mix(u_fog_a_color, color, visibility(u_fog_a, d));
     vec3 fogged_b = mix(u_fog_b_color, color, visibility(u_fog_b, d));
-    o_color = vec4(mix(fogged_a, fogged_b, u_fog_mix), base.a);
+    color = mix(fogged_a, fogged_b, u_fog_mix);
+#endif
+    o_color = vec4(color, base.a);
 }
 )";
+
+std::string scene_fragment(int lights, int fogs) {
+    return "#version 300 es\n#define LIT " + std::to_string(lights >= 0 ? 1 : 0) + "\n#define LIGHTS " +
+           std::to_string(lights > 0 ? lights : 0) + "\n#define FOGS " + std::to_string(fogs) +
+           "\n" + kSceneFragmentBody;
+}
 
 const char* const kDepthVertex = R"(#version 300 es
 precision highp float;

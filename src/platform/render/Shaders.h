@@ -1,13 +1,15 @@
 #pragma once
 // The renderer's shaders, one dialect (GLSL ES 3.00) for phones, desktops and browsers.
+#include <string>
 
 namespace ld::shaders {
 
-constexpr int kMaxFrameLights = 64;
-
-// Lit surfaces: per-instance transform, colour, emission, tiling and the 8 lights chosen for it.
+// Surfaces: per-instance transform, colour, emission and tiling.
 extern const char* const kSceneVertex;
-extern const char* const kSceneFragment;
+// Lit by `lights` lights (0 and up: ambient only) or, at -1, unlit (colour, texture and emission
+// only); under no fog, one, or two mixed.
+std::string scene_fragment(int lights, int fogs);
+constexpr int kLightRows = 6;  // vec4 uniforms a light takes
 // Depth only, for the pre-pass that lets every pixel be lit once.
 extern const char* const kDepthVertex;
 extern const char* const kDepthFragment;
