@@ -1,10 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the Release suite, then the whole suite once more under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzzer for a short while
-# (LD_FUZZ_SECONDS, default 20) so that a new crash in a loader fails the run.
 # Builds and runs every test: the Release suite, the whole suite once more under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then the web build played as a phone in
-# headless Chromium.
+# AddressSanitizer and UndefinedBehaviorSanitizer, each fuzzer for a short while
+# (LD_FUZZ_SECONDS, default 20) so that a new crash in a loader fails the run, then the web
+# build played as a phone in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 LD_WITH_FUZZER=1 scripts/deps.sh
