@@ -12,6 +12,7 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(GLES REQUIRED IMPORTED_TARGET glesv2)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)   # Ogg Vorbis, in audio/AudioClip
 # The sound generator's: loudness and true peak, WAV files, the spectrogram's transform.
 pkg_check_modules(EBUR128 REQUIRED IMPORTED_TARGET libebur128)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)

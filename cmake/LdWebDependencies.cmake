@@ -50,6 +50,9 @@ add_library(ld_stb STATIC ${ld_stb_source})
 target_include_directories(ld_stb SYSTEM PUBLIC ${ld_host_links} ${ld_host_links}/stb)
 target_compile_options(ld_stb PRIVATE -w)
 add_library(PkgConfig::STB ALIAS ld_stb)
+# Ogg Vorbis: the desktop decodes with libvorbisfile; until libogg and libvorbis are compiled here
+# as well, the page decodes its own packed sounds with stb's decoder (audio/AudioClip.cpp).
+add_library(PkgConfig::VORBISFILE INTERFACE IMPORTED)
 
 # SDL2: the files of the subsystems that its Emscripten configuration switches on.
 set(ld_sdl ${LD_WEB_SOURCES}/sdl2/src)

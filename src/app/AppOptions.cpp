@@ -3,11 +3,15 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
+#include "app/Script.h"
 #include "app/TraceTypes.h"
+#include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/services/WallClock.h"
 
@@ -47,9 +51,9 @@ std::string app_usage() {
            "  --scene NAME        open this scene of content/build.json (default: the first one)\n"
            "  --headless          no window: run deterministically, frame by frame, and say what\n"
            "                      happened; with no --frames, --seconds or --script, 60 frames\n"
-           "  --frames N          stop after N frames\n"
-           "  --seconds S         headless: stop after S seconds of game time\n"
-           "  --dt S              headless: the frame time in seconds (default 1/60)\n"
+           "  --frames N          stop after N frames (at most 100000000)\n"
+           "  --seconds S         headless: stop after S seconds of game time (at most 86400)\n"
+           "  --dt S              headless: the frame time in seconds, 0.0001 to 1 (default 1/60)\n"
            "  --seed N            the random numbers' seed (headless default 1; a window takes a\n"
            "                      new one each run)\n"
            "  --script FILE       headless: play the commands of FILE (see content/README.md)\n"
@@ -85,13 +89,21 @@ bool parse_app_options(int argc, char** argv, AppOptions& o, std::string& error)
             }
             return argv[++i];
         };
-        auto number = [&](const char* what, double& out) {
+        // A finite number from `lo` to `hi`, whole when asked.
+        auto number = [&](const char* what, double& out, double lo, double hi, bool whole) {
             const char* v = value(what);
             if (!v) return false;
             char* end = nullptr;
             out = std::strtod(v, &end);
-            if (!end || *end != '\0') {
-                error = std::string(a) + ": \"" + v + "\" is not a number";
+            if (!end || *end != '\0' || !std::isfinite(out) || out < lo || out > hi ||
+                (whole && std::floor(out) != out)) {
+                auto text = [](double x) {
+                    char buf[32];
+                    std::snprintf(buf, sizeof buf, std::floor(x) == x ? "%.0f" : "%g", x);
+                    return std::string(buf);
+                };
+                error = std::string(a) + ": \"" + log::printable(v) + "\" is not " + what + " from " + text(lo) +
+                        " to " + text(hi);
                 return false;
             }
             return true;
@@ -104,20 +116,25 @@ bool parse_app_options(int argc, char** argv, AppOptions& o, std::string& error)
             if (!v) return false;
             o.scene = v;
         } else if (a == "--frames") {
-            if (!number("a number of frames", d)) return false;
-            if (d < 0) return error = "--frames must not be negative", false;
+            if (!number("a whole number of frames", d, 0, kMaxScriptFrames, true)) return false;
             o.frames = static_cast<long>(d);
         } else if (a == "--seconds") {
-            if (!number("a number of seconds", d)) return false;
-            if (d < 0) return error = "--seconds must not be negative", false;
+            if (!number("a number of seconds", d, 0, kMaxScriptSeconds, false)) return false;
             o.seconds = d;
         } else if (a == "--dt") {
-            if (!number("a frame time in seconds", d)) return false;
-            if (d <= 0) return error = "--dt must be above 0", false;
+            if (!number("a frame time in seconds", d, kMinFrameTime, kMaxFrameTime, false)) return false;
             o.dt = d;
         } else if (a == "--seed") {
-            if (!number("a seed", d)) return false;
-            o.seed = static_cast<uint64_t>(d);
+            const char* v = value("a seed");
+            if (!v) return false;
+            char* end = nullptr;
+            errno = 0;
+            const unsigned long long seed = std::strtoull(v, &end, 10);
+            if (!*v || *v == '-' || *end != '\0' || errno == ERANGE) {
+                error = "--seed: \"" + log::printable(v) + "\" is not a whole number from 0 to 18446744073709551615";
+                return false;
+            }
+            o.seed = seed;
         } else if (a == "--script" || a == "--trace" || a == "--store" || a == "--content" || a == "--assets" ||
                    a == "--log" || a == "--screenshot") {
             const char* v = value("a path");
@@ -134,7 +151,7 @@ bool parse_app_options(int argc, char** argv, AppOptions& o, std::string& error)
             const char* v = value("a date and time, 2024-05-01T23:59:30 or 2024-05-01T23:59:30+02:00");
             if (!v) return false;
             if (!WallClock::parse(v)) {
-                error = std::string("--clock: \"") + v + "\" is not a date and time like 2024-05-01T23:59:30+02:00";
+                error = std::string("--clock: \"") + log::printable(v) + "\" is not a date and time like 2024-05-01T23:59:30+02:00";
                 return false;
             }
             o.clock = v;
@@ -178,7 +195,7 @@ bool parse_app_options(int argc, char** argv, AppOptions& o, std::string& error)
             error = "";
             return false;
         } else {
-            error = "unknown option " + std::string(a);
+            error = "unknown option " + log::printable(a);
             return false;
         }
     }

@@ -31,6 +31,11 @@ struct AppOptions {
     std::string clock;           // empty: the device's clock; else the wall clock's reading at start
 };
 
+// The headless frame time: short enough for any test, long enough that a run's frames can be
+// counted, never so long that one frame takes thousands of physics steps.
+constexpr double kMinFrameTime = 0.0001;
+constexpr double kMaxFrameTime = 1.0;
+
 // Parses argv; on a bad argument returns false with a message for the user.
 bool parse_app_options(int argc, char** argv, AppOptions& out, std::string& error);
 std::string app_usage();

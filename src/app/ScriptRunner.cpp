@@ -1,7 +1,8 @@
 #include "app/ScriptRunner.h"
 
+#include <algorithm>
 #include <cmath>
-#include <sstream>
+#include <limits>
 
 #include "platform/core/Aimable.h"
 #include "platform/core/Log.h"
@@ -13,91 +14,6 @@
 #include "platform/ui/Interface.h"
 
 namespace ld {
-
-bool parse_script(std::string_view text, const std::string& file, Script& out, std::string& error) {
-    out = Script{{}, file};
-    std::istringstream in{std::string(text)};
-    std::string line;
-    int n = 0;
-    while (std::getline(in, line)) {
-        ++n;
-        if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-        std::istringstream words(line);
-        std::string cmd;
-        if (!(words >> cmd)) continue;
-        ScriptCommand c;
-        c.line = n;
-        auto bad = [&](const std::string& why) {
-            error = file + ": line " + std::to_string(n) + ": " + why;
-            return false;
-        };
-        auto need_name = [&]() {
-            if (!(words >> c.name)) return false;
-            return true;
-        };
-        if (cmd == "wait") {
-            c.op = ScriptCommand::Op::Wait;
-            if (!(words >> c.number) || c.number < 0) return bad("\"wait\" needs a number of seconds");
-        } else if (cmd == "frames") {
-            c.op = ScriptCommand::Op::Frames;
-            if (!(words >> c.number) || c.number < 0 || std::floor(c.number) != c.number)
-                return bad("\"frames\" needs a whole number of frames");
-        } else if (cmd == "press" || cmd == "hold" || cmd == "release") {
-            c.op = cmd == "press" ? ScriptCommand::Op::Press
-                   : cmd == "hold" ? ScriptCommand::Op::Hold
-                                   : ScriptCommand::Op::Release;
-            if (!need_name()) return bad("\"" + cmd + "\" needs a button name");
-        } else if (cmd == "axis") {
-            c.op = ScriptCommand::Op::Axis;
-            if (!need_name() || !(words >> c.number)) return bad("\"axis\" needs a name and a value");
-        } else if (cmd == "key") {
-            c.op = ScriptCommand::Op::Key;
-            std::string state;
-            if (!need_name() || !(words >> state) || (state != "down" && state != "up"))
-                return bad("\"key\" needs a key name and down or up");
-            c.down = state == "down";
-        } else if (cmd == "aim") {
-            c.op = ScriptCommand::Op::Aim;
-            if (!need_name()) return bad("\"aim\" needs an object path");
-        } else if (cmd == "teleport") {
-            c.op = ScriptCommand::Op::Teleport;
-            if (!(words >> c.x >> c.y >> c.z)) return bad("\"teleport\" needs X Y Z");
-        } else if (cmd == "scene") {
-            c.op = ScriptCommand::Op::Scene;
-            if (!need_name()) return bad("\"scene\" needs a scene name");
-        } else if (cmd == "tap") {
-            c.op = ScriptCommand::Op::Tap;
-            if (!need_name()) return bad("\"tap\" needs the path of a widget");
-        } else if (cmd == "call") {
-            c.op = ScriptCommand::Op::Call;
-            if (!need_name() || !(words >> c.method))
-                return bad("\"call\" needs an object path and Component.Method");
-            const size_t dot = c.method.find('.');
-            if (dot == std::string::npos || dot == 0 || dot + 1 == c.method.size())
-                return bad("\"call\": \"" + c.method + "\" is not Component.Method");
-            words >> c.argument;
-        } else if (cmd == "clock") {
-            c.op = ScriptCommand::Op::Clock;
-            if (!(words >> c.method) || (c.method != "set" && c.method != "advance") || !(words >> c.argument))
-                return bad("\"clock\" needs set DATE or advance LENGTH");
-            if (c.method == "set" && !WallClock::parse(c.argument))
-                return bad("\"clock set\": \"" + c.argument + "\" is not a date and time like 2024-05-01T23:59:30+02:00");
-            if (c.method == "advance") {
-                const auto d = WallClock::parse_duration(c.argument);
-                if (!d) return bad("\"clock advance\": \"" + c.argument + "\" is not a length like 90, 30m, 2h or 1d");
-                c.number = *d;
-            }
-        } else if (cmd == "quit") {
-            c.op = ScriptCommand::Op::Quit;
-        } else {
-            return bad("unknown command \"" + cmd + "\"");
-        }
-        std::string extra;
-        if (words >> extra) return bad("unexpected \"" + extra + "\" after \"" + cmd + "\"");
-        out.commands.push_back(std::move(c));
-    }
-    return true;
-}
 
 void press_button(World& world, std::string_view name) {
     if (Input::is_cross_platform_button(name))
@@ -218,17 +134,18 @@ bool call_operation(World& world, std::string_view object_path, std::string_view
         const std::string text(argument);
         char* end = nullptr;
         const double number = std::strtod(text.c_str(), &end);
-        const bool is_number = !text.empty() && end && *end == '\0';
+        // A number must fit the argument: nothing is converted out of range.
+        const bool is_number = !text.empty() && end && *end == '\0' && std::isfinite(number);
         bool flag = false;
         switch (info->arg) {
             case MethodInfo::Arg::None: arg_ok = argument.empty(); break;
             case MethodInfo::Arg::Int:
-                arg_ok = is_number;
-                arg = static_cast<int>(std::lround(number));
+                arg_ok = is_number && std::fabs(number) < 2147483647.0;
+                if (arg_ok) arg = static_cast<int>(std::lround(number));
                 break;
             case MethodInfo::Arg::Float:
-                arg_ok = is_number;
-                arg = static_cast<float>(number);
+                arg_ok = is_number && std::fabs(number) <= std::numeric_limits<float>::max();
+                if (arg_ok) arg = static_cast<float>(number);
                 break;
             case MethodInfo::Arg::Bool:
                 arg_ok = parse_flag(argument, flag);
@@ -284,7 +201,7 @@ void ScriptRunner::execute(const ScriptCommand& c) {
     switch (c.op) {
         case Op::Wait:
             // The frames whose time adds up to the wait, counting a last partial frame.
-            frames_left_ = static_cast<long>(std::ceil(c.number / dt_ - 1e-9));
+            frames_left_ = static_cast<long>(std::min(std::ceil(c.number / dt_ - 1e-9), 1e15));
             break;
         case Op::Frames: frames_left_ = static_cast<long>(c.number); break;
         case Op::Press:

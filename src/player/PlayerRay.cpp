@@ -13,6 +13,7 @@
 #include "platform/core/Registry.h"
 #include "platform/core/World.h"
 #include "platform/io/ContentRules.h"
+#include "platform/io/JsonValues.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
@@ -622,17 +623,22 @@ LD_CONTENT_RULE(player_items_are_complete) {
             const std::string where = "template \"" + world_template->name() + "\"";
             bool named = false, body = false, collider = false;
             if (auto comps = desc.find("components"); comps != desc.end() && comps->is_array()) {
+                // A value of the wrong type is the builder's to report; here it counts as unset.
+                auto flag = [](const nlohmann::ordered_json& c, const char* key) {
+                    const auto* v = json_values::find(c, key);
+                    return v && v->is_boolean() && v->get<bool>();
+                };
                 for (const auto& c : *comps) {
-                    const std::string type = c.value("type", std::string());
-                    if (type == "Obj") named = c.value("objName", std::string()) == item.name;
-                    if (type == "Rigidbody") body = !c.value("isKinematic", false);
+                    const std::string type = json_values::text_or(c, "type");
+                    if (type == "Obj") named = json_values::text_or(c, "objName") == item.name;
+                    if (type == "Rigidbody") body = !flag(c, "isKinematic");
                     if (type == "BoxCollider" || type == "SphereCollider" ||
                         type == "CapsuleCollider" || type == "MeshCollider")
-                        collider = collider || !c.value("isTrigger", false);
+                        collider = collider || !flag(c, "isTrigger");
                 }
             }
             const std::optional<int> layer =
-                layers::find(desc.value("layer", std::string("Default")));
+                layers::find(json_values::text_or(desc, "layer", "Default"));
             if (!named)
                 ctx.report(&ray->object(), "PlayerRay", where + " needs an Obj named " + row);
             if (!body)

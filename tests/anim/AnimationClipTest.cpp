@@ -90,6 +90,20 @@ TEST(AnimationClip, MistakesNameThePlaceInTheFile) {
          "events[0]: expected {\"time\": seconds, \"method\": \"Name\"}"},
         {R"({"loop": true, "trax": []})", "trax: clips have no such field"},
         {R"({"tracks": [{)", "clip.json: line 1"},
+        // Values of the wrong type or beyond a float, and a loop too short to play.
+        {R"({"tracks": [{"path": "", "property": 1, "keys": [[0, [0, 0, 0]]]}]})",
+         "tracks[0].property: expected \"position\""},
+        {R"({"tracks": [{"path": "", "property": "position", "keys": [[1e300, [0, 0, 0]]]}]})",
+         "tracks[0].keys[0]: expected [time, value]"},
+        {R"({"tracks": [{"path": "", "property": "position", "keys": [[0, [1e400, 0, 0]]]}]})",
+         "clip.json: line 1, column"},
+        {R"({"tracks": [{"path": "", "property": "rotation", "keys": [[0, [0, 0, 0, 0]]]}]})",
+         "tracks[0].keys[0]: expected Euler degrees"},
+        {R"({"loop": true, "length": 1e-20, "events": [{"time": 0, "method": "Start"}]})",
+         "length: a clip lasts 0 s or at least 0.001 s, not 1e-20 s"},
+        {R"({"events": [{"time": 0, "method": "Count", "arg": 4294967298}]})", "events[0].arg"},
+        {R"({"tracks": [{"path": "", "property": "alpha", "keys": [[0, 1e300]]}]})",
+         "tracks[0].keys[0]: expected an opacity"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -206,6 +206,17 @@ TEST(Animator, AnEventFiresOncePerPassThroughItsTime) {
     }
 }
 
+// However fast a loop plays, a frame fires each of its events a bounded number of times and ends.
+TEST(Animator, AHugePlaybackSpeedFiresBoundedEventsAndNeverHangs) {
+    Rig r(R"({"states": [{"name": "S", "speed": 3e38, "clip": {"length": 1, "loop": true,
+        "events": [{"time": 0.5, "method": "Mid"}]}}]})");
+    r.h.step(3);
+    const std::string& log = r.probe->log;
+    size_t mids = 0;
+    for (size_t p = log.find("Mid"); p != std::string::npos; p = log.find("Mid", p + 1)) ++mids;
+    EXPECT_LE(mids, 3u * 64u);
+}
+
 TEST(Animator, EventArgumentsReachTheMethodAndAnEventNobodyTakesWarnsOnce) {
     Rig r(R"({"states": [{"name": "S", "clip": {"length": 1, "loop": true, "events": [
         {"time": 0.1, "method": "Count", "arg": 3}, {"time": 0.2, "method": "Count", "arg": 2.6},
@@ -343,6 +354,13 @@ TEST(Animator, ControllerMistakesNameTheFileAndThePlace) {
         {R"({"states": [{"name": "A"}, {"name": "A"}]})", "a second state named \"A\""},
         {R"({"states": [{"name": "A", "speeed": 2}]})",
          "states[0] \"A\".speeed: states have no such field"},
+        {R"({"parameters": [{"name": "b", "type": 1}], "states": [{"name": "A"}]})",
+         "parameters[0].type: expected \"bool\""},
+        {R"({"parameters": [{"name": "f", "type": "float", "default": 1e300}], "states": [{"name": "A"}]})",
+         "parameters[0].default: does not fit a float"},
+        {R"({"parameters": [{"name": "n", "type": "int", "default": 4294967298}], "states": [{"name": "A"}]})",
+         "parameters[0].default: does not fit a int"},
+        {R"({"states": [{"name": "A", "speed": 1e300}]})", "states[0] \"A\".speed"},
     };
     Harness h;
     for (const Case& c : cases) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "fuzz/OggPages.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Assets.h"
 
@@ -133,6 +135,34 @@ TEST(AudioClip, ReadsOggVorbisAndLoadsByName) {
 
     EXPECT_FALSE(assets.load<AudioClip>("sfx/none_such", &error));
     EXPECT_NE(error.find("no sound \"sfx/none_such\""), std::string::npos) << error;
+}
+
+std::vector<uint8_t> read_bytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+}
+
+// A clip longer than the limit is refused, whatever length its file claims: a small file cannot
+// make the game decode gigabytes.
+TEST(AudioClip, AClipLongerThanTheLimitIsRefused) {
+    const std::filesystem::path data = std::filesystem::path(__FILE__).parent_path() / "data";
+    std::vector<uint8_t> tone = read_bytes(data / "tone.ogg");  // 5512 sample frames
+    std::string error;
+    ASSERT_TRUE(AudioClip::decode(tone.data(), tone.size(), error, 5512)) << error;
+    EXPECT_FALSE(AudioClip::decode(tone.data(), tone.size(), error, 5000));
+    EXPECT_NE(error.find("more than 5000 sample frames: too long"), std::string::npos) << error;
+    // Its last page claiming hours changes nothing: the decoder trusts what the pages hold.
+    size_t last = tone.size() - 4;
+    while (last > 0 && std::memcmp(&tone[last], "OggS", 4) != 0) --last;
+    const uint64_t hours = 20ull * 3600 * 22050;
+    for (int i = 0; i < 8; ++i) tone[last + 6 + i] = static_cast<uint8_t>(hours >> (8 * i));
+    ASSERT_EQ(fix_ogg_pages(tone), 3);
+    auto clip = AudioClip::decode(tone.data(), tone.size(), error);
+    ASSERT_TRUE(clip) << error;
+    EXPECT_LT(clip->length(), 0.3);
+    const std::vector<uint8_t> long_wav = wav(std::vector<uint8_t>(2 * 101, 0));
+    EXPECT_FALSE(AudioClip::decode(long_wav.data(), long_wav.size(), error, 100));
+    EXPECT_NE(error.find("WAV of more than 100 sample frames"), std::string::npos) << error;
 }
 
 }  // namespace

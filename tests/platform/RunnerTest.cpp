@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "TestComponents.h"
 #include "app/AppOptions.h"
 #include "app/HeadlessApp.h"
 #include "app/ScriptRunner.h"
@@ -187,6 +188,34 @@ TEST(CommandLine, AWrongSceneNameListsTheScenesAndNoSceneSaysWhichRuns) {
     EXPECT_NE(err.find("running \"Menu\", the first of the build list"), std::string::npos) << err;
 }
 
+TEST(CommandLine, NumbersMustBeFiniteAndFitTheirUse) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;  // empty: accepted
+    };
+    const Case cases[] = {
+        {{"--dt", "inf"}, "--dt: \"inf\" is not a frame time in seconds from 0.0001 to 1"},
+        {{"--dt", "1e300"}, "--dt: \"1e300\""},
+        {{"--dt", "0"}, "--dt: \"0\""},
+        {{"--seconds", "nan"}, "--seconds: \"nan\" is not a number of seconds from 0 to 86400"},
+        {{"--frames", "nan"}, "--frames: \"nan\" is not a whole number of frames from 0 to 100000000"},
+        {{"--frames", "1e300"}, "--frames: \"1e300\""},
+        {{"--frames", "2.5"}, "--frames: \"2.5\""},
+        {{"--seed", "-1"}, "--seed: \"-1\""},
+        {{"--seed", "1e3"}, "--seed: \"1e3\""},
+        {{"--seed", "18446744073709551616"}, "--seed: \"18446744073709551616\""},
+        {{"--dt", "0.5", "--seconds", "86400", "--frames", "100000000", "--seed", "18446744073709551615"}, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), "--headless");
+        AppOptions o;
+        std::string error;
+        EXPECT_EQ(parse(args, o, error), !*c.says) << c.args[0] << " " << c.args[1] << ": " << error;
+        EXPECT_EQ(error.substr(0, std::string(c.says).size()), c.says);
+    }
+}
+
 TEST(Scenes, LoadByNameIndexAndAsynchronously) {
     TempDir content;
     std::filesystem::create_directories(content.path() + "/scenes");
@@ -256,6 +285,21 @@ TEST(Runner, TapGoesThroughThePointerAndCallRunsAnOperation) {
 
     for (const char* bad : {"call UI/Shown\n", "call UI/Shown SetInteractable\n", "call UI/Shown Button.\n", "tap\n"})
         EXPECT_FALSE(parse_script(bad, "bad.txt", script, error)) << bad;
+}
+
+// A number "call" passes must fit the method's argument; one that does not is refused, not
+// converted out of range.
+TEST(Runner, CallRefusesANumberThatDoesNotFitTheArgument) {
+    Harness h;
+    ASSERT_TRUE(h.load_scene_text(R"({"objects": [{"name": "R", "components": [{"type": "Recorder"}]}]})"));
+    for (const char* bad : {"1e300", "nan", "inf", "-3000000000"})
+        EXPECT_FALSE(call_operation(h.world(), "R", "Recorder.Add", bad)) << bad;
+    for (const char* bad : {"1e39", "nan"}) EXPECT_FALSE(call_operation(h.world(), "R", "Recorder.Weigh", bad)) << bad;
+    EXPECT_EQ(h.get<Recorder>("R")->calls, 0);
+    EXPECT_TRUE(call_operation(h.world(), "R", "Recorder.Add", "2"));
+    EXPECT_TRUE(call_operation(h.world(), "R", "Recorder.Weigh", "1e38"));
+    EXPECT_EQ(h.get<Recorder>("R")->calls, 2);
+    EXPECT_FLOAT_EQ(h.get<Recorder>("R")->weight, 1e38f);
 }
 
 // The active scene again: by its build index, or from the text it came from.

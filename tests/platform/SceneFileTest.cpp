@@ -119,10 +119,22 @@ TEST(Scripts, AnUnknownCommandFailsWithItsLine) {
                          Case{"wait soon\n", "line 1: \"wait\" needs a number"},
                          Case{"frames 2\nframes 2.5\n", "line 2"},
                          Case{"key Space sideways\n", "line 1"},
-                         Case{"press take now\n", "line 1: unexpected \"now\""}}) {
+                         Case{"press take now\n", "line 1: unexpected \"now\""},
+                         // Numbers that are not finite or would not fit a count of frames.
+                         Case{"wait 1e300\n", "line 1: \"wait\" needs a number of seconds from 0 to 86400"},
+                         Case{"wait nan\n", "line 1: \"wait\""},
+                         Case{"wait inf\n", "line 1: \"wait\""},
+                         Case{"frames 1e300\n", "line 1: \"frames\" needs a whole number"},
+                         Case{"axis Vertical 1e39\n", "line 1: \"axis\" needs a name and a value"},
+                         Case{"teleport 0 nan 0\n", "line 1: \"teleport\" needs X Y Z"},
+                         Case{"clock advance 1e300\n", "line 1: \"clock advance\": \"1e300\" is not a length"}}) {
         EXPECT_FALSE(parse_script(c.text, "bad.txt", s, error)) << c.text;
         EXPECT_NE(error.find(std::string("bad.txt: ") + c.says), std::string::npos) << error;
     }
+    // A NUL byte in the file is spelled out, so that the message prints whole.
+    const char with_nul[] = "wait 1\nju\0mp now\n";
+    EXPECT_FALSE(parse_script(std::string(with_nul, sizeof with_nul - 1), "nul.txt", s, error));
+    EXPECT_EQ(error, "nul.txt: line 2: unknown command \"ju\\x00mp\"");
 }
 
 TEST(Scripts, RunPressesButtonsForOneFrameAndWaitsInGameTime) {

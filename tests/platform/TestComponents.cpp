@@ -35,8 +35,12 @@ LD_COMPONENT(Recorder, c) {
     c.field("other", &Recorder::other, "Any object");
     c.field("peer", &Recorder::peer, "Another recorder");
     c.field("list", &Recorder::list, "Several objects");
+    c.field("count", &Recorder::count, "A whole number");
+    c.field("weight", &Recorder::weight, "A number");
     c.method("Ping", &Recorder::Ping);
     c.method("Pong", &Recorder::Pong);
+    c.method("Add", &Recorder::Add);
+    c.method("Weigh", &Recorder::Weigh);
 }
 
 }  // namespace ld::test

@@ -16,6 +16,8 @@ public:
     Ref<Object> other;
     Ref<Recorder> peer;
     std::vector<Ref<Object>> list;
+    int count = 0;
+    float weight = 0.0f;
     int updates = 0, fixed_updates = 0, starts = 0, awakes = 0, enables = 0, disables = 0, destroys = 0;
     int calls = 0;
     // What find-by-type saw at start: the whole scene must exist by then.
@@ -31,6 +33,8 @@ public:
     void on_destroy() override;
     void Ping() { ++calls; }
     void Pong() { calls += 100; }
+    void Add(int n) { calls += n; }
+    void Weigh(float w) { weight = w; }
 
 private:
     void note(const char* what);

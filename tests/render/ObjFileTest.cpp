@@ -66,6 +66,9 @@ TEST(ObjFiles, EachMistakeNamesItsLine) {
         {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3/7\n", "line 4: face corner \"3/7\""},
         {"v 0 0 0\nv 1 0 0\nf 1 2\n", "line 3: a face needs at least 3 corners"},
         {"v 0 0 0\n", "no faces"},
+        {"v 0 0 0\nv 1 nan 0\n", "line 2: \"v\" needs 3 numbers"},
+        {"v 0 0 0\nvn inf 0 0\n", "line 2: \"vn\" needs 3 numbers"},
+        {"v 0 0 1e39\n", "line 1"},
     };
     for (const auto& [text, says] : cases) {
         std::string error;

@@ -86,6 +86,14 @@ int list_components() {
     return 0;
 }
 
+// A template's mistake is found again in each scene and template that copies it: print it once.
+void add_problem(std::vector<LoadIssue>& problems, const LoadIssue& issue) {
+    if (!issue.origin.empty())
+        for (const LoadIssue& p : problems)
+            if (p.origin == issue.origin) return;
+    problems.push_back(issue);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,7 +117,7 @@ int main(int argc, char** argv) {
         for (const auto& entry : probe.scenes().build_list()) {
             World w(config_for(content));
             w.scenes().load_now(entry.name);
-            for (const auto& i : w.load_issues()) problems.push_back(i);
+            for (const auto& i : w.load_issues()) add_problem(problems, i);
             check_content_rules(w, (fs::path(w.config().content_dir) / entry.file).string(), false,
                                 problems);
             ++scenes;
@@ -128,7 +136,7 @@ int main(int argc, char** argv) {
             }
             w.instantiate(*t);
             for (const auto& i : w.load_issues())
-                if (!i.outside_reference) problems.push_back(i);
+                if (!i.outside_reference) add_problem(problems, i);
             check_content_rules(w, it->path().string(), true, problems);
             ++templates;
         }

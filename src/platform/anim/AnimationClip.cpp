@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/io/JsonValues.h"
-#include "platform/io/SceneBuilder.h"
 
 namespace ld {
 
@@ -55,7 +55,17 @@ Segment find_segment(const std::vector<float>& times, float t) {
 }
 
 using json_values::describe;
+using json_values::read_float;
 using json_values::read_floats;
+using json_values::read_int;
+using json_values::read_rotation;
+using json_values::text_or;
+
+std::string seconds(float s) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g s", static_cast<double>(s));
+    return buf;
+}
 
 struct ClipReader {
     std::vector<std::string>& problems;
@@ -78,18 +88,21 @@ struct ClipReader {
                 }
                 problem(at, "expected true or false, found " + describe(v));
                 return false;
-            case AnimProperty::Alpha:
-                if (v.is_number()) {
-                    out = Vec4(std::clamp(v.get<float>(), 0.0f, 1.0f), 0.0f, 0.0f, 0.0f);
+            case AnimProperty::Alpha: {
+                float alpha = 0.0f;
+                if (read_float(v, alpha)) {
+                    out = Vec4(std::clamp(alpha, 0.0f, 1.0f), 0.0f, 0.0f, 0.0f);
                     return true;
                 }
                 problem(at, "expected an opacity from 0 to 1, found " + describe(v));
                 return false;
+            }
             case AnimProperty::Position:
             case AnimProperty::Scale: {
                 Vec3 p;
-                if (track.property == AnimProperty::Scale && v.is_number()) {
-                    out = Vec4(Vec3(v.get<float>()), 0.0f);
+                float uniform = 0.0f;
+                if (track.property == AnimProperty::Scale && read_float(v, uniform)) {
+                    out = Vec4(Vec3(uniform), 0.0f);
                     return true;
                 }
                 if (read_floats(v, &p.x, 3)) {
@@ -106,9 +119,9 @@ struct ClipReader {
                     out = Vec4(f[0], f[1], f[2], 0.0f);
                     return true;
                 }
-                if (read_floats(v, f, 4) && (first || track.quaternion)) {
+                Quat q;
+                if (read_rotation(v, q) && v.size() == 4 && (first || track.quaternion)) {
                     track.quaternion = true;
-                    Quat q = glm::normalize(Quat(f[3], f[0], f[1], f[2]));
                     // Keep each key on the near side of the last, so slerp takes the short way.
                     if (!track.values.empty()) {
                         const Vec4& p = track.values.back();
@@ -148,7 +161,7 @@ struct ClipReader {
             else
                 ok = fail(at + ".path", "expected the path of a child, found " + describe(*it));
         }
-        const std::string prop = j.value("property", std::string());
+        const std::string prop = text_or(j, "property");
         if (prop == "position")
             track.property = AnimProperty::Position;
         else if (prop == "rotation")
@@ -195,12 +208,12 @@ struct ClipReader {
         for (size_t i = 0; i < keys->size(); ++i) {
             const Json& key = (*keys)[i];
             const std::string kat = at + ".keys[" + std::to_string(i) + "]";
-            if (!key.is_array() || key.size() != 2 || !key[0].is_number()) {
+            float t = 0.0f;
+            if (!key.is_array() || key.size() != 2 || !read_float(key[0], t)) {
                 problem(kat, "expected [time, value], found " + describe(key));
                 ok = false;
                 continue;
             }
-            const float t = key[0].get<float>();
             if (t < 0.0f || (!track.times.empty() && t <= track.times.back())) {
                 problem(kat, "key times start at 0 or later and increase");
                 ok = false;
@@ -220,9 +233,8 @@ struct ClipReader {
     }
 
     bool read_event(const Json& j, AnimationEvent& e, const std::string& at) {
-        if (!j.is_object() || !j.contains("time") || !j["time"].is_number() ||
-            !j.contains("method") || !j["method"].is_string() ||
-            j["method"].get<std::string>().empty()) {
+        const Json* time = json_values::find(j, "time");
+        if (!time || !read_float(*time, e.time) || text_or(j, "method").empty()) {
             problem(at, "expected {\"time\": seconds, \"method\": \"Name\"}, found " + describe(j));
             return false;
         }
@@ -231,13 +243,14 @@ struct ClipReader {
             if (it.key() != "time" && it.key() != "method" && it.key() != "arg" &&
                 it.key() != "note")
                 ok = fail(at + "." + it.key(), "events have no such field");
-        e.time = j["time"].get<float>();
-        e.method = j["method"].get<std::string>();
+        e.method = text_or(j, "method");
         if (auto it = j.find("arg"); it != j.end()) {
-            if (it->is_number_integer())
-                e.arg = it->get<int>();
-            else if (it->is_number())
-                e.arg = it->get<float>();
+            int i = 0;
+            float f = 0.0f;
+            if (it->is_number_integer() && read_int(*it, i))
+                e.arg = i;
+            else if (!it->is_number_integer() && read_float(*it, f))
+                e.arg = f;
             else if (it->is_string())
                 e.arg = it->get<std::string>();
             else
@@ -289,15 +302,20 @@ struct ClipReader {
         for (const auto& e : clip->events) end = std::max(end, e.time);
         clip->length = end;
         if (auto it = j.find("length"); it != j.end()) {
-            if (!it->is_number() || it->get<float>() < 0.0f)
+            float length = 0.0f;
+            if (!read_float(*it, length) || length < 0.0f)
                 problem("length", "expected seconds, found " + describe(*it));
             else
-                clip->length = it->get<float>();
+                clip->length = length;
         }
+        // A loop shorter than this would fire its events millions of times a frame.
+        if (clip->length > 0.0f && clip->length < AnimationClip::kMinLength)
+            problem("length", "a clip lasts 0 s or at least " + seconds(AnimationClip::kMinLength) + ", not " +
+                                  seconds(clip->length));
         for (size_t i = 0; i < clip->events.size(); ++i)
             if (clip->events[i].time < 0.0f || clip->events[i].time > clip->length)
                 problem("events[" + std::to_string(i) + "].time",
-                        "outside the clip (0 to " + std::to_string(clip->length) + " s)");
+                        "outside the clip (0 to " + seconds(clip->length) + ")");
         std::stable_sort(
             clip->events.begin(), clip->events.end(),
             [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });

@@ -60,6 +60,10 @@ public:
     static std::shared_ptr<AnimationClip> parse(std::string_view text, const std::string& where,
                                                 std::string& error);
 
+    // Clips shorter than this (but for 0) are refused: looping, they would fire an event
+    // millions of times a frame.
+    static constexpr float kMinLength = 0.001f;
+
     float length = 0.0f;  // seconds; a looping clip of length 0 plays its pose once
     bool loop = false;
     std::vector<AnimationTrack> tracks;

@@ -453,7 +453,9 @@ void Animator::collect_events(const AnimationClip& clip, double from, double to,
     std::vector<Occurrence> found;
     for (const AnimationEvent& e : clip.events) {
         double k = std::max(0.0, std::floor((from - e.time) / length));
-        for (;; k += 1.0) {
+        // Counted as well as timed: long into a play, or at a huge speed, a double no longer
+        // tells one pass from the next.
+        for (int passes = 0; passes <= kMaxCyclesPerFrame + 1; ++passes, k += 1.0) {
             const double t = e.time + k * length;
             if (t > to + kEps) break;
             if (inside(t)) found.push_back({t, k, &e});

@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/io/JsonValues.h"
-#include "platform/io/SceneBuilder.h"
 
 namespace ld {
 
@@ -12,6 +11,9 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 using json_values::describe;
+using json_values::read_float;
+using json_values::read_int;
+using json_values::text_or;
 
 std::string in_quotes(const std::string& s) {
     return "\"" + s + "\"";
@@ -61,7 +63,8 @@ struct ControllerReader {
             only_keys(p, {"name", "type", "default"}, at, "parameters", problems);
             AnimatorParameter param;
             param.name = p["name"].get<std::string>();
-            const std::string type = p.value("type", std::string("bool"));
+            const Json* type_value = json_values::find(p, "type");
+            const std::string type = type_value ? text_or(p, "type", "?") : "bool";
             if (type == "bool")
                 param.type = AnimatorParameter::Type::Bool;
             else if (type == "trigger")
@@ -73,20 +76,21 @@ struct ControllerReader {
             else {
                 problem(at + ".type",
                         "expected \"bool\", \"trigger\", \"float\" or \"int\", found " +
-                            describe(p["type"]));
+                            describe(*type_value));
                 continue;
             }
             if (auto d = p.find("default"); d != p.end()) {
-                const bool fits =
-                    (param.type == AnimatorParameter::Type::Bool && d->is_boolean()) ||
-                    (param.type == AnimatorParameter::Type::Float && d->is_number()) ||
-                    (param.type == AnimatorParameter::Type::Int && d->is_number_integer());
-                if (!fits)
-                    problem(at + ".default", "does not fit a " + type + ": " + describe(*d));
-                else if (d->is_boolean())
+                float f = 0.0f;
+                int i = 0;
+                if (param.type == AnimatorParameter::Type::Bool && d->is_boolean())
                     param.default_value = d->get<bool>() ? 1.0 : 0.0;
+                else if (param.type == AnimatorParameter::Type::Float && read_float(*d, f))
+                    param.default_value = f;
+                else if (param.type == AnimatorParameter::Type::Int && d->is_number_integer() &&
+                         read_int(*d, i))
+                    param.default_value = i;
                 else
-                    param.default_value = d->get<double>();
+                    problem(at + ".default", "does not fit a " + type + ": " + describe(*d));
             }
             if (c.find_parameter(param.name) >= 0) {
                 problem(at, "a second parameter named " + in_quotes(param.name));
@@ -124,8 +128,9 @@ struct ControllerReader {
                 }
             }
             if (auto sp = s.find("speed"); sp != s.end()) {
-                if (sp->is_number() && sp->get<float>() >= 0.0f)
-                    state.speed = sp->get<float>();
+                float speed = 0.0f;
+                if (read_float(*sp, speed) && speed >= 0.0f)
+                    state.speed = speed;
                 else
                     problem(at + ".speed", "expected a speed of 0 or more, found " + describe(*sp));
             }
@@ -241,15 +246,17 @@ struct ControllerReader {
                 }
             }
             if (auto e = j.find("exitTime"); e != j.end()) {
-                if (e->is_number() && e->get<float>() >= 0.0f)
-                    t.exit_time = e->get<float>();
+                float exit = 0.0f;
+                if (read_float(*e, exit) && exit >= 0.0f)
+                    t.exit_time = exit;
                 else
                     ok = fail(at + ".exitTime",
                               "expected a normalised time of 0 or more, found " + describe(*e));
             }
             if (auto d = j.find("duration"); d != j.end()) {
-                if (d->is_number() && d->get<float>() >= 0.0f)
-                    t.duration = d->get<float>();
+                float duration = 0.0f;
+                if (read_float(*d, duration) && duration >= 0.0f)
+                    t.duration = duration;
                 else
                     ok = fail(at + ".duration", "expected seconds, found " + describe(*d));
             }

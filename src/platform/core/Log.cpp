@@ -72,15 +72,31 @@ void write(LogLevel level, std::string_view message) {
     std::map<int, Listener> listeners;
     {
         std::lock_guard lock(s.mutex);
-        if (s.to_stderr)
-            std::fprintf(stderr, "[%s] %.*s\n", to_string(level), static_cast<int>(message.size()), message.data());
+        const std::string line = printable(message);
+        if (s.to_stderr) std::fprintf(stderr, "[%s] %s\n", to_string(level), line.c_str());
         if (s.file) {
-            std::fprintf(s.file, "[%s] %.*s\n", to_string(level), static_cast<int>(message.size()), message.data());
+            std::fprintf(s.file, "[%s] %s\n", to_string(level), line.c_str());
             std::fflush(s.file);
         }
         listeners = s.listeners;
     }
     for (auto& [id, l] : listeners) l(level, message);
+}
+
+std::string printable(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u >= 0x20 && u != 0x7f) || c == '\t') {
+            out.push_back(c);
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", u);
+            out += buf;
+        }
+    }
+    return out;
 }
 
 bool first_time(std::string_view key) {

@@ -23,6 +23,9 @@ void close_file();
 int add_listener(Listener listener);
 void remove_listener(int handle);
 void write(LogLevel level, std::string_view message);
+// The text with its control characters (a NUL, a newline, a terminal escape) spelled out as \xNN,
+// so that text from a file prints whole and on one line.
+std::string printable(std::string_view text);
 // True the first time a key is seen: for "warns once" rules.
 bool first_time(std::string_view key);
 void reset_first_times();

@@ -1,8 +1,10 @@
 #include "platform/io/SceneBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "platform/core/Layers.h"
@@ -24,44 +26,6 @@ std::string LoadIssue::to_string() const {
     return s + ": " + message;
 }
 
-bool parse_json_text(std::string_view text, Json& out, std::string& error) {
-    try {
-        out = Json::parse(text.begin(), text.end(), nullptr, true, /*ignore_comments=*/true);
-        return true;
-    } catch (const nlohmann::json::parse_error& e) {
-        // Turn the byte offset into a line and column a person can find.
-        size_t line = 1, col = 1;
-        for (size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                col = 1;
-            } else {
-                ++col;
-            }
-        }
-        std::string what = e.what();
-        if (auto p = what.find("parse error"); p != std::string::npos) what = what.substr(p);
-        error = "line " + std::to_string(line) + ", column " + std::to_string(col) + ": " + what;
-        return false;
-    }
-}
-
-bool read_json_file(const std::string& path, Json& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be read";
-        return false;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string perr;
-    if (!parse_json_text(ss.str(), out, perr)) {
-        error = path + ": " + perr;
-        return false;
-    }
-    return true;
-}
-
 // ---- Building -----------------------------------------------------------------------------
 
 struct SceneBuilder::Impl {
@@ -78,18 +42,39 @@ struct SceneBuilder::Impl {
     };
     std::vector<Pending> pending;
 
+    // The root of each template copy made by this load, with the file that asked for the copy
+    // (none for a copy made at run time).
+    std::vector<std::pair<const Object*, std::string>> copies;
+    // The templates whose copies are being built, outermost first: a copy inside one of them is
+    // a loop.
+    std::vector<std::string> copying;
+    const Json* runtime_template = nullptr;
+
     void issue(std::string file, const Object* o, std::string field, std::string message,
                bool outside_reference = false) {
         LoadIssue i{std::move(file), o ? o->path() : std::string(), std::move(field), std::move(message),
-                    outside_reference};
+                    outside_reference, {}};
+        i.origin = origin_of(i, o);
+        issues.push_back(i);
+        std::vector<LoadIssue>& all = world.load_issues();
+        for (const LoadIssue& seen : all)
+            if (seen.origin == i.origin) return;
         log_warn(i.to_string());
-        world.load_issues().push_back(i);
-        issues.push_back(std::move(i));
+        all.push_back(std::move(i));
     }
 
-    static std::string file_of(const Json& node, const std::string& fallback) {
-        if (auto it = node.find("$file"); it != node.end() && it->is_string()) return it->get<std::string>();
-        return fallback;
+    // A mistake written in a template file is placed by its path inside the innermost copy that
+    // another file asked for, so that every copy of it shows the same mistake.
+    std::string origin_of(const LoadIssue& i, const Object* o) const {
+        std::string where = i.object;
+        for (const Object* a = o; a; a = a->parent()) {
+            const auto c = std::find_if(copies.begin(), copies.end(), [a](const auto& e) { return e.first == a; });
+            if (c == copies.end() || c->second == i.file) continue;
+            where = "~";
+            for (const Object* b = o; b != a; b = b->parent()) where.insert(1, "/" + b->name());
+            break;
+        }
+        return i.file + '\n' + where + '\n' + i.field + '\n' + i.message;
     }
 
     Object* build(const Json& in_node, Object* parent, Object* scope, const std::string& in_file);
@@ -102,7 +87,7 @@ struct SceneBuilder::Impl {
 
 namespace {
 const char* const kObjectKeys[] = {"name", "tag", "layer", "active", "static", "position", "rotation", "scale",
-                                   "template", "components", "children", "$file", "note"};
+                                   "template", "components", "children", "$file", "$files", "note"};
 
 bool is_object_key(const std::string& k) {
     for (const char* key : kObjectKeys)
@@ -110,10 +95,14 @@ bool is_object_key(const std::string& k) {
     return false;
 }
 
+using json_merge::file_of;
 using json_values::describe;
 using json_values::read_color;
+using json_values::read_float;
 using json_values::read_floats;
+using json_values::read_int;
 using json_values::read_rotation;
+using json_values::text_or;
 
 }  // namespace
 
@@ -148,18 +137,10 @@ bool SceneBuilder::Impl::read_value(const Json& v, const FieldType& t, void* add
             *static_cast<bool*>(addr) = v.get<bool>();
             return true;
         case FieldKind::Int:
-            if (v.is_number_integer()) {
-                *static_cast<int*>(addr) = v.get<int>();
-                return true;
-            }
-            if (v.is_number_float() && std::floor(v.get<double>()) == v.get<double>()) {
-                *static_cast<int*>(addr) = static_cast<int>(v.get<double>());
-                return true;
-            }
-            return fail("a whole number");
+            if (!read_int(v, *static_cast<int*>(addr))) return fail("a whole number from -2147483648 to 2147483647");
+            return true;
         case FieldKind::Float:
-            if (!v.is_number()) return fail("a number");
-            *static_cast<float*>(addr) = v.get<float>();
+            if (!read_float(v, *static_cast<float*>(addr))) return fail("a number (of at most about 3.4e38)");
             return true;
         case FieldKind::String:
             if (!v.is_string()) return fail("text");
@@ -183,7 +164,12 @@ bool SceneBuilder::Impl::read_value(const Json& v, const FieldType& t, void* add
             return true;
         case FieldKind::LayerMask: {
             LayerMask m;
-            if (v.is_number_unsigned() || v.is_number_integer()) {
+            if (v.is_number_integer()) {
+                // Bits as a number, -1 for all of them.
+                const bool fits = v.is_number_unsigned()
+                                      ? v.get<uint64_t>() <= std::numeric_limits<uint32_t>::max()
+                                      : v.get<int64_t>() >= std::numeric_limits<int32_t>::min();
+                if (!fits) return fail("a list of layer names");
                 m.bits = static_cast<uint32_t>(v.get<int64_t>());
             } else if (v.is_string() && v.get<std::string>() == "Everything") {
                 m = LayerMask::everything();
@@ -202,9 +188,10 @@ bool SceneBuilder::Impl::read_value(const Json& v, const FieldType& t, void* add
             return true;
         }
         case FieldKind::Enum: {
-            if (v.is_number_integer()) {
-                const int i = v.get<int>();
-                if (i < 0 || i >= static_cast<int>(t.enum_names.size())) return fail("one of the values of " + t.name);
+            if (v.is_number()) {
+                int i = -1;
+                if (!read_int(v, i) || i < 0 || i >= static_cast<int>(t.enum_names.size()))
+                    return fail("one of the values of " + t.name);
                 t.set_enum(addr, i);
                 return true;
             }
@@ -308,108 +295,151 @@ void SceneBuilder::Impl::apply_transform(Object& o, const Json& node, const std:
         if (read_floats(*it, &p.x, 3))
             o.set_local_position(p);
         else
-            issue(file, &o, "position", "expected [x, y, z], found " + describe(*it));
+            issue(file_of(node, "position", file), &o, "position", "expected [x, y, z], found " + describe(*it));
     }
     if (auto it = node.find("rotation"); it != node.end()) {
         Quat q;
         if (read_rotation(*it, q))
             o.set_local_rotation(q);
         else
-            issue(file, &o, "rotation", "expected Euler angles in degrees [x, y, z], found " + describe(*it));
+            issue(file_of(node, "rotation", file), &o, "rotation",
+                  "expected Euler angles in degrees [x, y, z], found " + describe(*it));
     }
     if (auto it = node.find("scale"); it != node.end()) {
         Vec3 s;
-        if (it->is_number())
-            o.set_local_scale(Vec3(it->get<float>()));
+        float uniform = 0.0f;
+        if (read_float(*it, uniform))
+            o.set_local_scale(Vec3(uniform));
         else if (read_floats(*it, &s.x, 3))
             o.set_local_scale(s);
         else
-            issue(file, &o, "scale", "expected [x, y, z] or a number, found " + describe(*it));
+            issue(file_of(node, "scale", file), &o, "scale", "expected [x, y, z] or a number, found " + describe(*it));
     }
 }
 
 Object* SceneBuilder::Impl::build(const Json& in_node, Object* parent, Object* scope, const std::string& in_file) {
-    std::string file = file_of(in_node, in_file);
     if (!in_node.is_object()) {
-        issue(file, parent, "children", "expected an object description, found " + describe(in_node));
+        issue(in_file, parent, "children", "expected an object description, found " + describe(in_node));
         return nullptr;
     }
+    const std::string file = file_of(in_node, "", in_file);
     const Json* node = &in_node;
     bool instance_root = false;
+    // Popped on the way out: only the templates around this object count for a loop.
+    struct Copying {
+        std::vector<std::string>* names = nullptr;
+        ~Copying() {
+            if (names) names->pop_back();
+        }
+    } copying_guard;
     if (auto it = node->find("template"); it != node->end()) {
-        std::string err;
-        Asset<Template> t = it->is_string() ? world.assets().load<Template>(it->get<std::string>(), &err) : nullptr;
-        const std::string name = node->value("name", std::string());
-        if (!t) {
-            issue(file, parent, "template", (it->is_string() ? err : "expected the name of a template") +
-                                                "; object \"" + name + "\" is left out");
+        const std::string name = text_or(*node, "name");
+        if (!it->is_string()) {
+            issue(file, parent, "template", "expected the name of a template; object \"" + name + "\" is left out");
             return nullptr;
         }
+        const std::string tname = it->get<std::string>();
+        if (std::find(copying.begin(), copying.end(), tname) != copying.end()) {
+            issue(file, parent, "template",
+                  "template \"" + tname + "\" contains a copy of itself; object \"" + name + "\" is left out");
+            return nullptr;
+        }
+        std::string err;
+        Asset<Template> t = world.assets().load<Template>(tname, &err);
+        if (!t) {
+            issue(file, parent, "template", err + "; object \"" + name + "\" is left out");
+            return nullptr;
+        }
+        copying.push_back(tname);
+        copying_guard.names = &copying;
         owned.push_back(json_merge::merge_object(t->description(), *node));
         node = &owned.back();
         instance_root = true;
     }
+    // The file that wrote a key of this object: a copy's own keys are the copying file's, the
+    // rest its template's.
+    auto at = [&](std::string_view key) { return file_of(*node, key, file); };
     std::string name = "Object";
     if (auto it = node->find("name"); it != node->end()) {
         if (it->is_string())
             name = it->get<std::string>();
         else
-            issue(file, parent, "name", "expected text, found " + describe(*it));
+            issue(at("name"), parent, "name", "expected text, found " + describe(*it));
     }
     Object& o = world.create_object(name, parent);
     if (!parent) roots.push_back(&o);
-    if (instance_root) scope = &o;
+    if (instance_root) {
+        scope = &o;
+        copies.emplace_back(&o, file);
+    } else if (&in_node == runtime_template) {
+        copies.emplace_back(&o, std::string());
+    }
 
     for (auto it = node->begin(); it != node->end(); ++it)
-        if (!is_object_key(it.key())) issue(file, &o, it.key(), "objects have no such field");
+        if (!is_object_key(it.key())) issue(at(it.key()), &o, it.key(), "objects have no such field");
 
     if (auto it = node->find("tag"); it != node->end()) {
         if (it->is_string())
             o.set_tag(it->get<std::string>());
         else
-            issue(file, &o, "tag", "expected text, found " + describe(*it));
+            issue(at("tag"), &o, "tag", "expected text, found " + describe(*it));
     }
     if (auto it = node->find("layer"); it != node->end()) {
         std::optional<int> layer;
-        if (it->is_string()) layer = layers::find(it->get<std::string>());
-        if (it->is_number_integer() && it->get<int>() >= 0 && it->get<int>() < layers::kCount) layer = it->get<int>();
+        int index = -1;
+        if (it->is_string())
+            layer = layers::find(it->get<std::string>());
+        else if (read_int(*it, index) && index >= 0 && index < layers::kCount)
+            layer = index;
         if (layer)
             o.set_layer(*layer);
         else
-            issue(file, &o, "layer", "no layer " + describe(*it));
+            issue(at("layer"), &o, "layer", "no layer " + describe(*it));
     }
     if (auto it = node->find("static"); it != node->end()) {
         if (it->is_boolean())
             o.set_static(it->get<bool>());
         else
-            issue(file, &o, "static", "expected true or false, found " + describe(*it));
+            issue(at("static"), &o, "static", "expected true or false, found " + describe(*it));
     }
     apply_transform(o, *node, file);
     if (auto it = node->find("active"); it != node->end()) {
         if (it->is_boolean())
             o.set_active(it->get<bool>());
         else
-            issue(file, &o, "active", "expected true or false, found " + describe(*it));
+            issue(at("active"), &o, "active", "expected true or false, found " + describe(*it));
     }
 
     if (auto it = node->find("components"); it != node->end()) {
         if (!it->is_array()) {
-            issue(file, &o, "components", "expected a list of components");
+            issue(at("components"), &o, "components", "expected a list of components");
         } else {
             for (const Json& entry : *it) {
-                const std::string cfile = file_of(entry, file);
-                if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string()) {
+                const std::string cfile = file_of(entry, "", at("components"));
+                const Json* type_value = json_values::find(entry, "type");
+                if (!type_value || !type_value->is_string()) {
                     issue(cfile, &o, "components", "each component is {\"type\": \"Name\", ...}; found " + describe(entry));
                     continue;
                 }
-                const std::string type = entry["type"].get<std::string>();
+                const std::string type = type_value->get<std::string>();
+                const std::string tfile = file_of(entry, "type", cfile);
+                if (const Json* remove = json_values::find(entry, "remove")) {
+                    if (!remove->is_boolean()) {
+                        issue(file_of(entry, "remove", cfile), &o, type + ".remove",
+                              "expected true or false, found " + describe(*remove));
+                    } else if (remove->get<bool>()) {
+                        issue(file_of(entry, "remove", cfile), &o, type + ".remove",
+                              "there is no " + type + " here to remove");
+                        continue;
+                    }
+                }
                 const TypeInfo* info = Registry::instance().find(type);
                 if (!info) {
-                    issue(cfile, &o, "type", "no component type \"" + type + "\"; it is left out");
+                    issue(tfile, &o, "type", "no component type \"" + type + "\"; it is left out");
                     continue;
                 }
                 if (!info->create) {
-                    issue(cfile, &o, "type", "\"" + type + "\" cannot be placed on an object; it is left out");
+                    issue(tfile, &o, "type", "\"" + type + "\" cannot be placed on an object; it is left out");
                     continue;
                 }
                 Component& c = o.add_component(*info);
@@ -417,7 +447,8 @@ Object* SceneBuilder::Impl::build(const Json& in_node, Object* parent, Object* s
                     if (e->is_boolean())
                         c.set_enabled(e->get<bool>());
                     else
-                        issue(cfile, &o, type + ".enabled", "expected true or false, found " + describe(*e));
+                        issue(file_of(entry, "enabled", cfile), &o, type + ".enabled",
+                              "expected true or false, found " + describe(*e));
                 }
                 pending.push_back(Pending{Ref<Component>(&c), &entry, Ref<Object>(scope), cfile});
             }
@@ -425,9 +456,10 @@ Object* SceneBuilder::Impl::build(const Json& in_node, Object* parent, Object* s
     }
     if (auto it = node->find("children"); it != node->end()) {
         if (!it->is_array()) {
-            issue(file, &o, "children", "expected a list of objects");
+            issue(at("children"), &o, "children", "expected a list of objects");
         } else {
-            for (const Json& child : *it) build(child, &o, scope, file);
+            const std::string cfile = at("children");
+            for (const Json& child : *it) build(child, &o, scope, cfile);
         }
     }
     return &o;
@@ -440,13 +472,16 @@ void SceneBuilder::Impl::apply_pending() {
         const TypeInfo& info = *c->type_info();
         for (auto it = p.entry->begin(); it != p.entry->end(); ++it) {
             const std::string& key = it.key();
-            if (key == "type" || key == "enabled" || key == "$file" || key == "note") continue;
+            if (key == "type" || key == "enabled" || key == "remove" || key == "$file" || key == "$files" ||
+                key == "note")
+                continue;
+            const std::string file = file_of(*p.entry, key, p.file);
             const FieldInfo* f = info.find_field(key);
             if (!f) {
-                issue(p.file, &c->object(), info.name + "." + key, info.name + " has no such field");
+                issue(file, &c->object(), info.name + "." + key, info.name + " has no such field");
                 continue;
             }
-            read_value(*it, *f->type, f->address(c), p.scope.get(), p.file, &c->object(), info.name + "." + key);
+            read_value(*it, *f->type, f->address(c), p.scope.get(), file, &c->object(), info.name + "." + key);
         }
     }
     pending.clear();
@@ -505,6 +540,8 @@ struct Placement {
 static Object* build_instance(World& world, std::vector<LoadIssue>& issues, const Template& t, Object* parent,
                               const Placement* place) {
     SceneBuilder::Impl impl{world, issues, {}, {}, {}};
+    impl.runtime_template = &t.description();
+    if (!t.name().empty()) impl.copying.push_back(t.name());
     world.begin_build();
     Object* o = impl.build(t.description(), parent, nullptr, t.file());
     if (o) {

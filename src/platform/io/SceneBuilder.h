@@ -7,6 +7,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "platform/core/Math.h"
+#include "platform/io/JsonValues.h"
 
 namespace ld {
 
@@ -23,12 +24,16 @@ struct LoadIssue {
     // A path from the scene's roots ("/Controls/Take") that found nothing: a template checked on
     // its own cannot resolve it, a scene must.
     bool outside_reference = false;
+    // Where the mistake is written: the same for a template's mistake in every copy of it, so
+    // that it is logged once.
+    std::string origin;
     std::string to_string() const;
 };
 
 // Builds objects from scene and template files. Every problem is reported with its file, object
 // and field and then skipped: an unknown component is left out, a bad value keeps the field's
-// default, a reference to nothing reads as none. Nothing is ever fatal.
+// default, a reference to nothing reads as none, a copy of a template inside itself is left out.
+// Nothing is ever fatal. A mistake in a template is logged once however many copies show it.
 class SceneBuilder {
 public:
     explicit SceneBuilder(World& world);
@@ -48,9 +53,5 @@ private:
     World& world_;
     std::vector<LoadIssue> issues_;
 };
-
-// Reads a JSON file, reporting a syntax error with its line and column.
-bool read_json_file(const std::string& path, nlohmann::ordered_json& out, std::string& error);
-bool parse_json_text(std::string_view text, nlohmann::ordered_json& out, std::string& error);
 
 }  // namespace ld

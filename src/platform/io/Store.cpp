@@ -16,6 +16,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Trace.h"
 #include "platform/host/Host.h"
+#include "platform/io/JsonValues.h"
 
 namespace ld {
 
@@ -79,18 +80,11 @@ Store::Store(std::string dir) : dir_(std::move(dir)) {
     load();
 }
 
-bool Store::read_file(const std::string& path, std::map<std::string, int32_t, std::less<>>& out,
-                      std::string& why) const {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        why = "missing";
-        return false;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    Json doc = Json::parse(ss.str(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("values") || !doc["values"].is_object() ||
-        !doc.contains("check") || !doc["check"].is_string()) {
+bool Store::parse(std::string_view text, Values& out, std::string& why) {
+    Json doc;
+    std::string error;
+    if (!parse_json_text(text, doc, error, /*comments=*/false) || !doc.is_object() || !doc.contains("values") ||
+        !doc["values"].is_object() || !doc.contains("check") || !doc["check"].is_string()) {
         why = "not a store file (truncated or damaged)";
         return false;
     }
@@ -98,15 +92,36 @@ bool Store::read_file(const std::string& path, std::map<std::string, int32_t, st
         why = "its check does not match its contents (damaged)";
         return false;
     }
-    out.clear();
+    Values values;
     for (auto it = doc["values"].begin(); it != doc["values"].end(); ++it) {
         if (!it->is_number_integer()) {
             why = "value of \"" + it.key() + "\" is not a whole number";
             return false;
         }
-        out.emplace(it.key(), static_cast<int32_t>(it->get<int64_t>()));
+        const bool fits = it->is_number_unsigned()
+                              ? it->get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
+                              : it->get<int64_t>() >= std::numeric_limits<int32_t>::min();
+        if (!fits) {
+            why = "value of \"" + it.key() + "\" does not fit in 32 bits";
+            return false;
+        }
+        values.emplace(it.key(), static_cast<int32_t>(it->get<int64_t>()));
     }
+    out = std::move(values);
     return true;
+}
+
+bool Store::read_file(const std::string& path, Values& out, std::string& why) const {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::error_code ec;
+        const bool missing = fs::symlink_status(path, ec).type() == fs::file_type::not_found;
+        why = missing ? "missing" : "cannot be read";
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return parse(ss.str(), out, why);
 }
 
 void Store::load() {
@@ -115,11 +130,17 @@ void Store::load() {
     const bool missing = why == "missing";
     if (!missing) {
         // Keep the damaged file for a person to look at; never overwrite an earlier one.
-        std::string aside = file_ + ".damaged";
-        for (int n = 2; fs::exists(aside); ++n) aside = file_ + ".damaged-" + std::to_string(n);
         std::error_code ec;
-        fs::rename(file_, aside, ec);
-        log_warn("store ", file_, ": ", why, "; kept aside as ", aside, ", using the last good copy");
+        std::string aside = file_ + ".damaged";
+        for (int n = 2; fs::symlink_status(aside, ec).type() != fs::file_type::not_found && n < 1000; ++n)
+            aside = file_ + ".damaged-" + std::to_string(n);
+        if (::rename(file_.c_str(), aside.c_str()) == 0)
+            log_warn("store ", file_, ": ", why, "; kept aside as ", aside, ", using the last good copy");
+        else {
+            damaged_in_place_ = true;
+            log_warn("store ", file_, ": ", why, "; it cannot be kept aside (", std::strerror(errno),
+                     ") and stays where it is; using the last good copy");
+        }
     }
     std::string bwhy;
     if (read_file(backup_, values_, bwhy)) {
@@ -238,17 +259,30 @@ void Store::write() {
     ::close(fd);
     if (!ok) return failed("cannot write the temporary file");
     fault(WriteStage::Synced);
-    // The old file becomes the last good copy before the new one replaces it.
-    if (fs::exists(file_)) {
-        ::unlink(backup_.c_str());
-        if (::link(file_.c_str(), backup_.c_str()) != 0) {
-            std::error_code ec;
-            fs::copy_file(file_, backup_, fs::copy_options::overwrite_existing, ec);
+    // The old file becomes the last good copy before the new one replaces it. The copy is made
+    // beside it and renamed over the old copy, so that a good copy is there at every moment.
+    std::error_code ec;
+    if (!damaged_in_place_ && fs::is_regular_file(file_, ec)) {
+        const std::string staged = backup_ + ".tmp";
+        ::unlink(staged.c_str());
+        bool staged_ok = ::link(file_.c_str(), staged.c_str()) == 0;
+        if (!staged_ok) {
+            // A file system without hard links gets a real copy.
+            staged_ok = fs::copy_file(file_, staged, fs::copy_options::overwrite_existing, ec);
+            if (staged_ok) {
+                const int bfd = ::open(staged.c_str(), O_RDONLY | O_CLOEXEC);
+                staged_ok = bfd >= 0 && ::fsync(bfd) == 0;
+                if (bfd >= 0) ::close(bfd);
+            }
         }
+        fault(WriteStage::BackupStaged);
+        if (!staged_ok || ::rename(staged.c_str(), backup_.c_str()) != 0)
+            log_warn("store ", file_, ": the last good copy cannot be kept beside it: ", std::strerror(errno));
     }
     fault(WriteStage::BackupLinked);
     if (::rename(tmp.c_str(), file_.c_str()) != 0) return failed("cannot replace the store file");
     fault(WriteStage::Replaced);
+    damaged_in_place_ = false;
     sync_dir(dir_);
     host::files_changed(dir_);
     last_write_ok_ = true;

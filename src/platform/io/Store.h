@@ -57,14 +57,18 @@ public:
     };
     bool in_transaction() const noexcept { return open_ > 0; }
 
+    using Values = std::map<std::string, int32_t, std::less<>>;
+    // The values in the text of a store file; false, with the reason, when it is damaged.
+    static bool parse(std::string_view text, Values& out, std::string& why);
+
     // Points in a write where a test can stop the process, as a crash would.
-    enum class WriteStage { HalfWritten, Synced, BackupLinked, Replaced };
+    enum class WriteStage { HalfWritten, Synced, BackupStaged, BackupLinked, Replaced };
     using FaultHook = std::function<void(WriteStage)>;
     static void set_fault_hook(FaultHook hook);
 
 private:
     void load();
-    bool read_file(const std::string& path, std::map<std::string, int32_t, std::less<>>& out, std::string& why) const;
+    bool read_file(const std::string& path, Values& out, std::string& why) const;
     void write();
     void changed(std::string_view key, bool deleted);
     void end_transaction();
@@ -72,8 +76,10 @@ private:
     std::string dir_;
     std::string file_;
     std::string backup_;
-    std::map<std::string, int32_t, std::less<>> values_;
+    Values values_;
     bool last_write_ok_ = true;
+    // The damaged file could not be kept aside: it must never become the last good copy.
+    bool damaged_in_place_ = false;
     Trace* trace_ = nullptr;
     int open_ = 0;                       // transactions open
     std::vector<std::string> pending_;   // keys changed inside them, in order, once each

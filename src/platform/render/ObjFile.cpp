@@ -1,6 +1,7 @@
 #include "platform/render/ObjFile.h"
 
 #include <charconv>
+#include <cmath>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -25,7 +26,8 @@ bool parse_float(std::string_view w, float& out) {
     if (w.empty()) return false;
     if (w.front() == '+') w.remove_prefix(1);
     const auto [end, ec] = ld::from_chars(w.data(), w.data() + w.size(), out);
-    return ec == std::errc() && end == w.data() + w.size();
+    // "inf" and "nan" read as numbers, but no vertex can stand there.
+    return ec == std::errc() && end == w.data() + w.size() && std::isfinite(out);
 }
 
 // An OBJ index (1-based, negative from the end) into a 0-based one; -1 when absent, -2 when bad.
